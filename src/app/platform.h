@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Every effect outside the program goes through here, so that tests can put
+// a recording fake in its place: no test may reboot, open another program's
+// window or print on a real printer.
+class Platform
+{
+public:
+    enum class WindowStyle { NormalFocus, MaximizedFocus, Hidden, MinimizedFocus };
+
+    virtual ~Platform() = default;
+
+    // Modal message, OK only, no icon, titled "Velmora"; waits for the user.
+    virtual void showMessage(const QString &text) = 0;
+    // Ends the program at once (windows are closed first so bound edits are stored).
+    virtual void quit() = 0;
+
+    // The system font folder of a drive ('c' or 'd') and whether it lists a file.
+    virtual QString fontFolder(QChar drive) const = 0;
+    virtual bool fontFolderPresent(QChar drive) const = 0;
+    // Opens a font folder in the file manager; restarts the machine at once.
+    // Not waited for; throws EngineError when the command cannot start.
+    virtual void openFolder(QChar drive, WindowStyle style) = 0;
+    virtual void restartSystem(WindowStyle style) = 0;
+    // Opens a document with the system's program for it; the result is not examined.
+    virtual void openDocument(const QString &path) = 0;
+
+    virtual QString programFolder() const = 0;
+    virtual QString workingDirectory() const = 0;
+    virtual QString backupPath() const = 0; // c:\Kestrin2015.mdb or its equivalent
+    virtual QSize screenSizeTwips() const = 0;
+};
+
+Platform &platform();
+void setPlatform(Platform *p); // not owned; nullptr restores the real one
+
+// The real platform of the machine the program runs on.
+Platform *systemPlatform();
+
+// The two ways a handler treats an error (no exception may reach Qt's event loop):
+// trapAll stops silently and keeps what was done; guarded shows the error's
+// text and ends the program.
+template <class F> void trapAll(F &&f)
+{
+    try { f(); } catch (...) {}
+}
+void reportAndQuit(const char *what);
+void reportAndQuit(const class EngineError &e);
+template <class F> void guarded(F &&f);
+
+#include "engineerror.h"
+template <class F> void guarded(F &&f)
+{
+    try { f(); }
+    catch (const EngineError &e) { reportAndQuit(e); }
+    catch (const std::exception &e) { reportAndQuit(e.what()); }
+    catch (...) { reportAndQuit(nullptr); }
+}
+
+// Twips <-> pixels at 96 dpi (15 twips a pixel), as the windows are laid out.
+constexpr int twips(double t) { return int(t / 15.0 + (t >= 0 ? 0.5 : -0.5)); }
+constexpr int toTwips(int px) { return px * 15; }

@@ -1,0 +1,411 @@
+#include "datacontrol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+EngineError noCurrentRecord()
+{
+    return EngineError(QStringLiteral("لا يوجد سجل حالي"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Recordset
+
+void Recordset::clear()
+{
+    m_db.reset();
+    m_table.clear();
+    m_columns.clear();
+    m_columnByLower.clear();
+    m_numberColumns.clear();
+    m_defaults.clear();
+    m_keys.clear();
+    m_pos = -1;
+    m_newRow = false;
+    m_noMatch = false;
+    m_row.clear();
+    m_edits.clear();
+    m_cache.clear();
+}
+
+void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
+{
+    // A record source is a table (or view) name, or one of the program's own
+    // "select * from Table ..." texts; only the keys are read here.
+    static const QRegularExpression selectAll(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression bareName(QStringLiteral("^\\s*(\\w+)\\s*$"));
+
+    QString table, keySql;
+    if (const auto m = selectAll.match(source); m.hasMatch()) {
+        table = m.captured(1);
+        keySql = QStringLiteral("SELECT ID FROM %1%2").arg(quoted(table), m.captured(2));
+    } else if (const auto b = bareName.match(source); b.hasMatch()) {
+        table = b.captured(1);
+        keySql = QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(quoted(table));
+    } else {
+        throw EngineError(QStringLiteral("مصدر بيانات غير صالح: %1").arg(source));
+    }
+    if (!db->hasTable(table))
+        throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
+                              .arg(table, QDir::toNativeSeparators(db->path())));
+
+    const QStringList columns = db->columns(table);
+    if (!columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive))
+        throw EngineError(QStringLiteral("الجدول %1 في ملف قاعدة البيانات %2 بلا حقل ID")
+                              .arg(table, QDir::toNativeSeparators(db->path())));
+
+    std::vector<qint64> keys;
+    auto st = db->prepare(keySql);
+    while (st.step())
+        keys.push_back(st.value(0).toLongLong());
+
+    QSet<QString> numbers;
+    QVariantMap defaults;
+    auto info = db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+    while (info.step()) {
+        const QString name = info.value(1).toString();
+        const QString type = info.value(2).toString().toUpper();
+        if (type.contains(QStringLiteral("INT")) || type.contains(QStringLiteral("REAL"))
+            || type.contains(QStringLiteral("NUM")))
+            numbers.insert(name);
+        const QVariant dflt = info.value(4);
+        if (!dflt.isNull()) {
+            QString literal = dflt.toString();
+            if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
+                defaults.insert(name, literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+            else if (bool ok = false; (literal.toLongLong(&ok), ok))
+                defaults.insert(name, literal.toLongLong());
+            else
+                defaults.insert(name, literal);
+        }
+    }
+
+    clear();
+    m_db = db;
+    m_table = table;
+    m_columns = columns;
+    m_numberColumns = numbers;
+    m_defaults = defaults;
+    for (const QString &c : columns)
+        m_columnByLower.insert(c.toLower(), c);
+    m_keys = std::move(keys);
+    m_pos = m_keys.empty() ? -1 : 0;
+    readCurrent();
+}
+
+QString Recordset::column(const QString &name) const
+{
+    const auto it = m_columnByLower.constFind(name.toLower());
+    if (it == m_columnByLower.constEnd())
+        throw EngineError(QStringLiteral("الحقل %1 غير موجود في %2").arg(name, m_table));
+    return *it;
+}
+
+void Recordset::readCurrent()
+{
+    m_row.clear();
+    if (!m_db || m_pos < 0 || m_pos >= int(m_keys.size()))
+        return;
+    auto st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(quoted(m_table)));
+    st.bind(1, m_keys[size_t(m_pos)]);
+    if (st.step())
+        for (int i = 0; i < st.columnCount(); ++i)
+            m_row.insert(st.columnName(i), st.value(i));
+}
+
+bool Recordset::hasCurrent() const
+{
+    return m_newRow || (m_pos >= 0 && m_pos < int(m_keys.size()));
+}
+
+bool Recordset::bof() const { return m_keys.empty() ? !m_newRow : m_pos < 0; }
+bool Recordset::eof() const { return m_keys.empty() ? !m_newRow : m_pos >= int(m_keys.size()); }
+
+QVariant Recordset::storable(const QString &column, const QVariant &value) const
+{
+    // An empty box means "no value" for a number field.
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty() && m_numberColumns.contains(column))
+        return QVariant();
+    return value;
+}
+
+void Recordset::commitPending()
+{
+    if (!m_db)
+        return;
+    if (m_newRow) {
+        if (m_edits.isEmpty()) {
+            // A new row nobody touched is dropped, not stored.
+            m_newRow = false;
+            m_pos = m_posBeforeNew;
+            readCurrent();
+            return;
+        }
+        QStringList names, marks;
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+            names << quoted(it.key());
+            marks << QStringLiteral("?");
+        }
+        auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        int i = 1;
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+            st.bind(i++, storable(it.key(), it.value()));
+        st.run();
+        // The stored row stays current, at the end of the keyset until the next re-read.
+        m_keys.push_back(m_db->lastInsertId());
+        m_pos = int(m_keys.size()) - 1;
+        m_newRow = false;
+        m_edits.clear();
+        readCurrent();
+        return;
+    }
+    if (m_edits.isEmpty() || m_pos < 0 || m_pos >= int(m_keys.size()))
+        return;
+    QStringList sets;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        sets << quoted(it.key()) + QStringLiteral("=?");
+    auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+    int i = 1;
+    const qint64 key = m_keys[size_t(m_pos)];
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        st.bind(i++, storable(it.key(), it.value()));
+        m_cache[it.key()].remove(key);
+    }
+    st.bind(i, key);
+    st.run();
+    m_edits.clear();
+    readCurrent();
+}
+
+void Recordset::requireRows() const
+{
+    if (m_keys.empty())
+        throw EngineError(QStringLiteral("لا توجد سجلات"));
+}
+
+void Recordset::moveTo(int index)
+{
+    m_pos = index;
+    m_newRow = false;
+    m_edits.clear();
+    readCurrent();
+    emit m_owner.currentChanged();
+}
+
+void Recordset::moveFirst()
+{
+    commitPending();
+    requireRows();
+    moveTo(0);
+}
+
+void Recordset::moveLast()
+{
+    commitPending();
+    requireRows();
+    moveTo(int(m_keys.size()) - 1);
+}
+
+void Recordset::moveNext()
+{
+    commitPending();
+    requireRows();
+    if (m_pos >= int(m_keys.size()))
+        throw noCurrentRecord();
+    moveTo(m_pos + 1);
+}
+
+void Recordset::movePrevious()
+{
+    commitPending();
+    requireRows();
+    if (m_pos < 0)
+        throw noCurrentRecord();
+    moveTo(m_pos - 1);
+}
+
+void Recordset::setAbsolutePosition(int index)
+{
+    commitPending();
+    if (index < 0 || index >= int(m_keys.size()))
+        throw noCurrentRecord();
+    if (index != m_pos)
+        moveTo(index);
+}
+
+void Recordset::findFirst(const QString &field, const QVariant &value)
+{
+    if (!m_db)
+        throw noCurrentRecord();
+    commitPending();
+    auto st = m_db->prepare(QStringLiteral("SELECT ID FROM %1 WHERE %2 = ?").arg(quoted(m_table), quoted(column(field))));
+    st.bind(1, value);
+    QSet<qint64> found;
+    while (st.step())
+        found.insert(st.value(0).toLongLong());
+    if (!found.isEmpty()) {
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (found.contains(m_keys[i])) {
+                m_noMatch = false;
+                moveTo(int(i));
+                return;
+            }
+        }
+    }
+    // Nothing matched in this recordset: the current row stays where it was.
+    m_noMatch = true;
+}
+
+void Recordset::addNew()
+{
+    if (!m_db)
+        throw noCurrentRecord();
+    commitPending();
+    m_posBeforeNew = m_pos;
+    m_newRow = true;
+    m_edits.clear();
+    m_row = m_defaults; // the boxes show what the table gives a new row
+    emit m_owner.currentChanged();
+}
+
+void Recordset::deleteCurrent()
+{
+    if (m_newRow) {
+        // Deleting a row that was never stored just drops it.
+        m_newRow = false;
+        m_edits.clear();
+        m_pos = m_posBeforeNew;
+        readCurrent();
+        emit m_owner.currentChanged();
+        return;
+    }
+    if (!m_db || m_pos < 0 || m_pos >= int(m_keys.size()))
+        throw noCurrentRecord();
+    const qint64 key = m_keys[size_t(m_pos)];
+    auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(quoted(m_table)));
+    st.bind(1, key);
+    st.run();
+    m_keys.erase(m_keys.begin() + m_pos);
+    m_edits.clear();
+    if (m_pos >= int(m_keys.size()))
+        m_pos = int(m_keys.size());
+    readCurrent();
+    emit m_owner.currentChanged();
+}
+
+QVariant Recordset::field(const QString &name) const
+{
+    if (!m_db)
+        throw noCurrentRecord();
+    const QString c = column(name);
+    if (auto it = m_edits.constFind(c); it != m_edits.constEnd())
+        return *it;
+    return m_row.value(c);
+}
+
+void Recordset::setField(const QString &name, const QVariant &value)
+{
+    if (!m_db || !hasCurrent())
+        return; // nothing to hold the value: the box shows no record
+    const QString c = column(name);
+    m_edits.insert(c, value);
+    emit m_owner.edited(c);
+}
+
+QVariant Recordset::valueAt(int index, const QString &name) const
+{
+    if (!m_db || index < 0 || index >= int(m_keys.size()))
+        return QVariant();
+    const QString c = column(name);
+    const qint64 key = m_keys[size_t(index)];
+    if (index == m_pos && !m_newRow)
+        return field(c);
+    auto &col = m_cache[c];
+    if (auto it = col.constFind(key); it != col.constEnd())
+        return *it;
+    auto st = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(quoted(c), quoted(m_table)));
+    st.bind(1, key);
+    const QVariant v = st.step() ? st.value(0) : QVariant();
+    if (col.size() > 20000)
+        col.clear();
+    col.insert(key, v);
+    return v;
+}
+
+// -------------------------------------------------------------- DataControl
+
+DataControl::DataControl(QObject *parent, const QString &objectName)
+    : QObject(parent), m_rs(*this)
+{
+    setObjectName(objectName);
+}
+
+DataControl::~DataControl()
+{
+    try { close(); } catch (...) {}
+}
+
+Recordset &DataControl::recordset()
+{
+    if (!m_db)
+        throw EngineError(QStringLiteral("مصدر البيانات %1 غير مفتوح").arg(objectName()));
+    return m_rs;
+}
+
+void DataControl::refresh()
+{
+    if (m_db)
+        m_rs.commitPending();
+    if (m_databaseName.isEmpty() && m_recordSource.isEmpty()) {
+        m_rs.clear();
+        m_db.reset();
+        emit reloaded();
+        emit currentChanged();
+        return;
+    }
+    if (m_databaseName.isEmpty())
+        throw EngineError(QStringLiteral("لم يحدد ملف قاعدة البيانات لمصدر البيانات %1").arg(objectName()));
+    if (!m_db || QFileInfo(m_db->path()).absoluteFilePath() != QFileInfo(m_databaseName).absoluteFilePath()) {
+        const QString password = m_connect.isEmpty()
+            ? databasePassword(QFileInfo(m_databaseName).absolutePath())
+            : passwordFromConnect(m_connect);
+        auto db = Database::shared(m_databaseName, password);
+        m_rs.clear();
+        m_db = db;
+    }
+    m_rs.load(m_db, m_recordSource);
+    emit reloaded();
+    emit currentChanged();
+}
+
+void DataControl::updateRecord()
+{
+    if (!m_db || !m_rs.hasCurrent())
+        return;
+    m_rs.commitPending();
+}
+
+void DataControl::close()
+{
+    if (!m_db)
+        return;
+    auto db = m_db;
+    m_rs.commitPending();
+    m_rs.clear();
+    m_db.reset();
+}

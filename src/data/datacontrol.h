@@ -1,0 +1,122 @@
+#pragma once
+
+#include "database.h"
+
+#include <QObject>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+class DataControl;
+
+// The rows of a data control's record source. Only the row keys are held
+// (a keyset); a row's fields are read when it becomes current or is shown.
+class Recordset
+{
+public:
+    explicit Recordset(DataControl &owner) : m_owner(owner) {}
+
+    // Each move first stores a pending edit or new row, then moves.
+    // On an empty recordset they raise an EngineError.
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    bool bof() const;
+    bool eof() const;
+
+    // Criteria "field = 'value'" with the value bound, never spliced.
+    void findFirst(const QString &field, const QVariant &value);
+    bool noMatch() const { return m_noMatch; }
+
+    void addNew();
+    void deleteCurrent(); // the caller refreshes afterwards
+    int recordCount() const { return int(m_keys.size()); }
+
+    bool hasCurrent() const; // a stored row or a new row is current
+    bool isNewRow() const { return m_newRow; }
+    int absolutePosition() const { return m_pos; } // -1 before first, count after last
+    void setAbsolutePosition(int index);           // stores pending edits first
+
+    QVariant field(const QString &name) const;     // current row, edits included
+    void setField(const QString &name, const QVariant &value); // an edit
+    bool isDirty() const { return !m_edits.isEmpty(); }
+
+    // Value of a field in any row, for grids and lists; cached per column.
+    QVariant valueAt(int index, const QString &name) const;
+    qint64 keyAt(int index) const { return m_keys.at(size_t(index)); }
+
+private:
+    friend class DataControl;
+    void load(const std::shared_ptr<Database> &db, const QString &source);
+    void clear();
+    void commitPending();
+    void readCurrent();
+    void requireRows() const;
+    void moveTo(int index);
+    QString column(const QString &name) const; // real name, any case; throws when absent
+    QVariant storable(const QString &column, const QVariant &value) const;
+
+    DataControl &m_owner;
+    std::shared_ptr<Database> m_db;
+    QString m_table;        // what rows are read from and written to
+    QStringList m_columns;  // real column names, in table order
+    QHash<QString, QString> m_columnByLower;
+    QSet<QString> m_numberColumns; // declared INTEGER/REAL/NUMERIC
+    QVariantMap m_defaults;        // what a new row starts with
+    std::vector<qint64> m_keys;
+    int m_pos = -1;
+    int m_posBeforeNew = -1;
+    bool m_newRow = false;
+    bool m_noMatch = false;
+    QVariantMap m_row;      // current row as stored, by real column name
+    QVariantMap m_edits;    // pending edits, by real column name
+    mutable QHash<QString, QHash<qint64, QVariant>> m_cache;
+};
+
+// A hidden data control: connect string, database name, record source,
+// Refresh, UpdateRecord and its recordset. Bound controls follow it through
+// currentChanged(); lists and grids through reloaded().
+class DataControl : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataControl(QObject *parent = nullptr, const QString &objectName = QString());
+    ~DataControl() override; // stores what is pending, silently
+
+    void setConnect(const QString &connect) { m_connect = connect; }
+    QString connect() const { return m_connect; }
+    void setDatabaseName(const QString &path) { m_databaseName = path; }
+    QString databaseName() const { return m_databaseName; }
+    void setRecordSource(const QString &source) { m_recordSource = source; }
+    QString recordSource() const { return m_recordSource; }
+
+    // Stores what is pending, opens the file if needed and runs the record
+    // source; the first row becomes current. Empty name and source release
+    // the file.
+    void refresh();
+    // Writes pending edits into the current row; nothing without one.
+    void updateRecord();
+    // Stores what is pending and releases the file (the window is closing).
+    void close();
+    bool isOpen() const { return bool(m_db); }
+
+    Recordset &recordset();
+    std::shared_ptr<Database> database() const { return m_db; }
+
+signals:
+    void currentChanged(); // another row is current, or it was re-read
+    void reloaded();       // the keyset was re-read
+    void edited(const QString &field);
+
+private:
+    friend class Recordset;
+    std::shared_ptr<Database> m_db;
+    QString m_connect;
+    QString m_databaseName;
+    QString m_recordSource;
+    Recordset m_rs;
+};

@@ -1,0 +1,261 @@
+#include "bindings.h"
+#include "datacontrol.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+class TestData : public QObject
+{
+    Q_OBJECT
+
+    // A data control over the fixture's file, refreshed on `source`.
+    static std::unique_ptr<DataControl> control(Fixture &f, const QString &source)
+    {
+        auto dc = std::make_unique<DataControl>(nullptr, QStringLiteral("Data1"));
+        dc->setConnect(connectString(f.folder()));
+        dc->setDatabaseName(f.dbPath());
+        dc->setRecordSource(source);
+        dc->refresh();
+        return dc;
+    }
+
+    static QString nameAt(Fixture &f, qint64 id)
+    {
+        return f.scalar(QStringLiteral("SELECT Name FROM Data2009 WHERE ID=?"), {id}).toString();
+    }
+
+private slots:
+    void refusesFilesItCannotOpen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("mustName");
+        QTest::newRow("wrong password") << "password" << "DataSchoolIn.mdb";
+        QTest::newRow("plain file") << "plain" << "DataSchoolIn.mdb";
+        QTest::newRow("missing file") << "missing" << "DataSchoolIn.mdb";
+        QTest::newRow("missing table") << "table" << "NoSuchTable";
+    }
+    void refusesFilesItCannotOpen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, mustName);
+        Fixture f;
+        DataControl dc(nullptr, QStringLiteral("Data1"));
+        dc.setConnect(connectString(f.folder()));
+        dc.setDatabaseName(f.dbPath());
+        dc.setRecordSource(QStringLiteral("REP"));
+        if (kind == QLatin1String("password")) {
+            dc.setConnect(QStringLiteral(";Pwd=wrong"));
+        } else if (kind == QLatin1String("plain")) {
+            QFile::remove(f.dbPath());
+            QFile file(f.dbPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        } else if (kind == QLatin1String("missing")) {
+            QFile::remove(f.dbPath());
+        } else {
+            dc.setRecordSource(QStringLiteral("NoSuchTable"));
+        }
+        try {
+            dc.refresh();
+            QFAIL("opened what it should refuse");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(mustName), qPrintable(e.message()));
+        }
+        QVERIFY(kind != QLatin1String("missing") || !QFile::exists(f.dbPath())); // nothing created
+    }
+
+    void movesAtTheEnds()
+    {
+        Fixture f;
+        for (const char *n : {"أ", "ب", "ج"})
+            f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
+        auto dc = control(f, QStringLiteral("select * from Data2009 order by name"));
+        Recordset &rs = dc->recordset();
+        QCOMPARE(rs.recordCount(), 3);
+        QVERIFY(!rs.bof() && !rs.eof());
+        QCOMPARE(rs.field(QStringLiteral("NAME")).toString(), QStringLiteral("أ")); // any case
+        rs.movePrevious();
+        QVERIFY(rs.bof());
+        rs.moveNext();
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("أ"));
+        rs.moveLast();
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        rs.movePrevious();
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("ج"));
+    }
+
+    void emptySourceRaisesOnMoves()
+    {
+        Fixture f;
+        auto dc = control(f, QStringLiteral("select * from Data2009 where TitelIn = 9999 order by Kind"));
+        Recordset &rs = dc->recordset();
+        QCOMPARE(rs.recordCount(), 0);
+        QVERIFY(rs.bof() && rs.eof());
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs.moveFirst());
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs.moveNext());
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs.movePrevious());
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs.moveLast());
+        dc->updateRecord(); // no current record: nothing happens
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt(), 0);
+    }
+
+    void findFirstBindsTheValue()
+    {
+        Fixture f;
+        f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}, {QStringLiteral("Num14"), QStringLiteral("01234567890123")}});
+        f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ب")}, {QStringLiteral("Num14"), QStringLiteral("1234567890123")}});
+        auto dc = control(f, QStringLiteral("Data2009"));
+        Recordset &rs = dc->recordset();
+        rs.findFirst(QStringLiteral("Num14"), QStringLiteral("1234567890123"));
+        QVERIFY(!rs.noMatch());
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("ب"));
+        // Leading zeros count; a quote is a character, not SQL.
+        rs.findFirst(QStringLiteral("Num14"), QStringLiteral("' OR '1'='1"));
+        QVERIFY(rs.noMatch());
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("ب")); // stayed
+        rs.findFirst(QStringLiteral("Num14"), QStringLiteral("01234567890123"));
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("أ"));
+    }
+
+    // Pending edits and new rows reach the table on each trigger, and only then.
+    void commitTriggers_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        for (const char *t : {"move", "find", "refresh", "updateRecord", "close", "none"})
+            QTest::newRow(t) << t;
+    }
+    void commitTriggers()
+    {
+        QFETCH(QString, trigger);
+        Fixture f;
+        const qint64 first = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("قديم")}, {QStringLiteral("Num14"), QStringLiteral("1")}});
+        f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ثان")}, {QStringLiteral("Num14"), QStringLiteral("2")}});
+        auto dc = control(f, QStringLiteral("Data2009"));
+        auto fire = [&] {
+            if (trigger == QLatin1String("move")) dc->recordset().moveNext();
+            else if (trigger == QLatin1String("find")) dc->recordset().findFirst(QStringLiteral("Num14"), QStringLiteral("2"));
+            else if (trigger == QLatin1String("refresh")) dc->refresh();
+            else if (trigger == QLatin1String("updateRecord")) dc->updateRecord();
+            else if (trigger == QLatin1String("close")) dc->close();
+        };
+        const bool stores = trigger != QLatin1String("none");
+
+        dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("جديد"));
+        QCOMPARE(nameAt(f, first), QStringLiteral("قديم")); // not before the trigger
+        fire();
+        QCOMPARE(nameAt(f, first), stores ? QStringLiteral("جديد") : QStringLiteral("قديم"));
+
+        if (!dc->isOpen())
+            dc->refresh();
+        dc->recordset().addNew();
+        QCOMPARE(dc->recordset().field(QStringLiteral("TitelIn")).toInt(), 0); // the table's default
+        dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("مضاف"));
+        fire();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name=?"), {QStringLiteral("مضاف")}).toInt(),
+                 stores ? 1 : 0);
+    }
+
+    void untouchedNewRowIsDroppedAndDeleteWorks()
+    {
+        Fixture f;
+        f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}});
+        auto dc = control(f, QStringLiteral("Data2009"));
+        Recordset &rs = dc->recordset();
+        rs.addNew();
+        QVERIFY(rs.hasCurrent());
+        rs.moveFirst();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt(), 1);
+        rs.deleteCurrent();
+        dc->refresh();
+        QCOMPARE(rs.recordCount(), 0);
+        QVERIFY(rs.bof());
+        rs.addNew();
+        rs.deleteCurrent(); // a row never stored is simply dropped
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt(), 0);
+    }
+
+    void emptyNameAndSourceReleaseTheFile()
+    {
+        Fixture f;
+        auto dc = control(f, QStringLiteral("REP"));
+        QVERIFY(dc->isOpen());
+        dc->setDatabaseName(QString());
+        dc->setRecordSource(QString());
+        dc->refresh();
+        QVERIFY(!dc->isOpen());
+        QVERIFY_THROWS_EXCEPTION(EngineError, dc->recordset());
+        // Nobody holds the file now: it can be replaced and opened afresh.
+        QVERIFY(QFile::rename(f.dbPath(), f.dbPath() + QStringLiteral(".old")));
+        QVERIFY(QFile::copy(f.dbPath() + QStringLiteral(".old"), f.dbPath()));
+        dc->setDatabaseName(f.dbPath());
+        dc->setRecordSource(QStringLiteral("rep"));
+        dc->refresh();
+        QCOMPARE(dc->recordset().recordCount(), 1);
+    }
+
+    // Bound boxes show the current row, and program text counts as an edit.
+    void boundTextAndLookup()
+    {
+        Fixture f;
+        const qint64 id = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أحمد")}, {QStringLiteral("JopJop"), 70}});
+        auto dc = control(f, QStringLiteral("Data2009"));
+        QLineEdit name;
+        new BoundText(&name, dc.get(), QStringLiteral("Name"));
+        QCOMPARE(name.text(), QStringLiteral("أحمد"));
+
+        DataControl jobs(nullptr, QStringLiteral("Data4"));
+        jobs.setDatabaseName(f.dbPath());
+        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
+        jobs.refresh();
+        QComboBox jobBox;
+        auto *lookup = new LookupList(&jobBox, &jobs, QStringLiteral("NamejopS"), QStringLiteral("NjopS"));
+        lookup->bindTo(dc.get(), QStringLiteral("JopJop"));
+        QCOMPARE(jobBox.count(), 7);
+        const QString shown70 = f.scalar(QStringLiteral("SELECT NamejopS FROM JopS WHERE NjopS=70")).toString();
+        QCOMPARE(lookup->text(), shown70);
+
+        // Narrowing the list so that 70 is not offered changes nothing stored.
+        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS =0 order by NjopS"));
+        jobs.refresh();
+        QCOMPARE(lookup->text(), QString());
+        name.setText(QStringLiteral("أحمد علي"));
+        dc->updateRecord();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT JopJop FROM Data2009 WHERE ID=?"), {id}).toInt(), 70);
+        QCOMPARE(nameAt(f, id), QStringLiteral("أحمد علي"));
+
+        // Choosing a row stores its stored column.
+        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
+        jobs.refresh();
+        jobBox.setCurrentIndex(0);
+        emit jobBox.activated(0);
+        dc->updateRecord();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT JopJop FROM Data2009 WHERE ID=?"), {id}).toInt(), 65);
+    }
+
+    void gridFollowsBothWays()
+    {
+        Fixture f;
+        for (const char *n : {"أ", "ب", "ج"})
+            f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
+        auto dc = control(f, QStringLiteral("Data2009"));
+        QTableView view;
+        GridBinding grid(&view, dc.get(), {{QStringLiteral("الاسم"), QStringLiteral("Name")}, {QString(), QString()}});
+        QSignalSpy changed(&grid, &GridBinding::rowChanged);
+        QCOMPARE(view.model()->rowCount(), 3);
+        QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("ج"));
+        dc->recordset().moveLast();
+        QCOMPARE(view.currentIndex().row(), 2);
+        view.setCurrentIndex(view.model()->index(1, 0));
+        QCOMPARE(dc->recordset().field(QStringLiteral("Name")).toString(), QStringLiteral("ب"));
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(!(view.model()->flags(view.model()->index(0, 0)) & Qt::ItemIsEditable));
+    }
+};
+
+QTEST_MAIN(TestData)
+#include "tst_data.moc"

@@ -1,0 +1,153 @@
+#include "testsupport.h"
+
+#include "seed.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QWidget>
+
+void FakePlatform::showMessage(const QString &text)
+{
+    messages << text;
+    if (onMessage)
+        onMessage(text);
+}
+
+void FakePlatform::quit()
+{
+    ++quitCount;
+    calls << QStringLiteral("quit");
+}
+
+QString FakePlatform::fontFolder(QChar drive) const
+{
+    return folder + QStringLiteral("/fonts-") + drive;
+}
+
+bool FakePlatform::fontFolderPresent(QChar drive) const
+{
+    return drive == QLatin1Char('c') ? fontC : fontD;
+}
+
+QString FakePlatform::styleName(WindowStyle style)
+{
+    switch (style) {
+    case WindowStyle::NormalFocus: return QStringLiteral("Normal");
+    case WindowStyle::MaximizedFocus: return QStringLiteral("Maximized");
+    case WindowStyle::Hidden: return QStringLiteral("Hidden");
+    case WindowStyle::MinimizedFocus: return QStringLiteral("Minimized");
+    }
+    return QString();
+}
+
+void FakePlatform::openFolder(QChar drive, WindowStyle style)
+{
+    calls << QStringLiteral("open %1 %2").arg(drive).arg(styleName(style));
+}
+
+void FakePlatform::restartSystem(WindowStyle style)
+{
+    calls << QStringLiteral("restart %1").arg(styleName(style));
+}
+
+void FakePlatform::openDocument(const QString &path)
+{
+    calls << QStringLiteral("document ") + path;
+}
+
+Fixture::Fixture()
+{
+    fake.folder = m_dir.path();
+    fake.workDir = m_dir.path();
+    QDir(m_dir.path()).mkpath(QStringLiteral("c"));
+    fake.backup = m_dir.path() + QStringLiteral("/c/Kestrin2015.mdb");
+    createDatabase(dbPath(), databasePassword(m_dir.path()));
+    setPlatform(&fake);
+    setDefaultErrorHandler([this](const QString &message) {
+        fake.showMessage(message);
+        fake.quit();
+    });
+}
+
+Fixture::~Fixture()
+{
+    closeAllWindows();
+    m_db.reset();
+    setDefaultErrorHandler(nullptr);
+    setPlatform(nullptr);
+}
+
+QString Fixture::dbPath() const
+{
+    return databasePath(m_dir.path());
+}
+
+std::shared_ptr<Database> Fixture::db()
+{
+    if (!m_db)
+        m_db = Database::open(dbPath(), databasePassword(m_dir.path()));
+    return m_db;
+}
+
+void Fixture::exec(const QString &sql, const QVariantList &values)
+{
+    auto st = db()->prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    st.run();
+}
+
+QVariant Fixture::scalar(const QString &sql, const QVariantList &values)
+{
+    auto st = db()->prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    return st.step() ? st.value(0) : QVariant();
+}
+
+qint64 Fixture::addEmployee(const QVariantMap &fields)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    exec(QStringLiteral("INSERT INTO Data2009 (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+         values);
+    return db()->lastInsertId();
+}
+
+namespace {
+int g_fontId = -1;
+}
+
+bool loadTestFont()
+{
+    if (g_fontId < 0)
+        g_fontId = QFontDatabase::addApplicationFont(QStringLiteral(VELMORA_TEST_FONT));
+    return g_fontId >= 0;
+}
+
+void unloadTestFont()
+{
+    if (g_fontId >= 0)
+        QFontDatabase::removeApplicationFont(g_fontId);
+    g_fontId = -1;
+}
+
+void closeAllWindows()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        w->close();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->testAttribute(Qt::WA_DeleteOnClose) && w->isWindow() && !w->parent())
+            w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}

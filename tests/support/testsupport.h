@@ -1,0 +1,70 @@
+#pragma once
+
+#include "database.h"
+#include "platform.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+// Records every effect instead of making it. Messages are answered at once
+// (onMessage may act as the user would before OK is pressed).
+class FakePlatform : public Platform
+{
+public:
+    QStringList messages;     // every message shown, in order
+    QStringList calls;        // "open c Normal", "restart Minimized", "document PATH", "quit"
+    int quitCount = 0;
+    QString folder;           // program folder
+    QString workDir;          // working directory
+    QString backup;           // backup copy path
+    bool fontC = true, fontD = false;
+    QSize screen{15 * 1280, 15 * 1024};
+    std::function<void(const QString &)> onMessage;
+
+    void showMessage(const QString &text) override;
+    void quit() override;
+    QString fontFolder(QChar drive) const override;
+    bool fontFolderPresent(QChar drive) const override;
+    void openFolder(QChar drive, WindowStyle style) override;
+    void restartSystem(WindowStyle style) override;
+    void openDocument(const QString &path) override;
+    QString programFolder() const override { return folder; }
+    QString workingDirectory() const override { return workDir; }
+    QString backupPath() const override { return backup; }
+    QSize screenSizeTwips() const override { return screen; }
+
+    static QString styleName(WindowStyle style);
+};
+
+// A temporary program folder holding a fresh database made from the seed,
+// with the fake platform installed for the lifetime of the fixture.
+class Fixture
+{
+public:
+    Fixture();
+    ~Fixture(); // closes every window and restores the real platform
+
+    QString folder() const { return m_dir.path(); }
+    QString dbPath() const;
+    std::shared_ptr<Database> db(); // its own connection
+    // Runs SQL with bound values, e.g. exec("UPDATE REP SET Repeat=?", {1}).
+    void exec(const QString &sql, const QVariantList &values = {});
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+    // Adds an employee; returns its ID. Fields not given stay empty.
+    qint64 addEmployee(const QVariantMap &fields);
+
+    FakePlatform fake;
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<Database> m_db;
+};
+
+// Makes the face "AGA Juhyna Regular" available (a renamed DejaVu Sans made
+// at build time) or takes it away again.
+bool loadTestFont();
+void unloadTestFont();
+
+// Closes every top-level window and lets deferred deletions run.
+void closeAllWindows();
