@@ -59,40 +59,47 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     } else {
         throw EngineError(QStringLiteral("مصدر بيانات غير صالح: %1").arg(source));
     }
-    if (!db->hasTable(table))
-        throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
-                              .arg(table, QDir::toNativeSeparators(db->path())));
-
-    const QStringList columns = db->columns(table);
-    if (!columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive))
-        throw EngineError(QStringLiteral("الجدول %1 في ملف قاعدة البيانات %2 بلا حقل ID")
-                              .arg(table, QDir::toNativeSeparators(db->path())));
+    // A re-read of the same table keeps what it knows of the table's columns.
+    const bool known = db == m_db && table.compare(m_table, Qt::CaseInsensitive) == 0;
+    QStringList columns = m_columns;
+    QSet<QString> numbers = m_numberColumns;
+    QVariantMap defaults = m_defaults;
+    if (!known) {
+        if (!db->hasTable(table))
+            throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
+                                  .arg(table, QDir::toNativeSeparators(db->path())));
+        columns = db->columns(table);
+        if (!columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive))
+            throw EngineError(QStringLiteral("الجدول %1 في ملف قاعدة البيانات %2 بلا حقل ID")
+                                  .arg(table, QDir::toNativeSeparators(db->path())));
+        numbers.clear();
+        defaults.clear();
+        auto info = db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
+        while (info.step()) {
+            const QString name = info.value(1).toString();
+            const QString type = info.value(2).toString().toUpper();
+            if (type.contains(QStringLiteral("INT")) || type.contains(QStringLiteral("REAL"))
+                || type.contains(QStringLiteral("NUM")))
+                numbers.insert(name);
+            const QVariant dflt = info.value(4);
+            if (dflt.isNull())
+                continue;
+            QString literal = dflt.toString();
+            bool isNumber = false;
+            const qint64 number = literal.toLongLong(&isNumber);
+            if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
+                defaults.insert(name, literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+            else if (isNumber)
+                defaults.insert(name, number);
+            else
+                defaults.insert(name, literal);
+        }
+    }
 
     std::vector<qint64> keys;
     auto st = db->prepare(keySql);
     while (st.step())
         keys.push_back(st.value(0).toLongLong());
-
-    QSet<QString> numbers;
-    QVariantMap defaults;
-    auto info = db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
-    while (info.step()) {
-        const QString name = info.value(1).toString();
-        const QString type = info.value(2).toString().toUpper();
-        if (type.contains(QStringLiteral("INT")) || type.contains(QStringLiteral("REAL"))
-            || type.contains(QStringLiteral("NUM")))
-            numbers.insert(name);
-        const QVariant dflt = info.value(4);
-        if (!dflt.isNull()) {
-            QString literal = dflt.toString();
-            if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
-                defaults.insert(name, literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
-            else if (bool ok = false; (literal.toLongLong(&ok), ok))
-                defaults.insert(name, literal.toLongLong());
-            else
-                defaults.insert(name, literal);
-        }
-    }
 
     clear();
     m_db = db;

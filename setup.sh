@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Velmora set-up on Debian 12, as root:
+#   ./setup.sh run   installs what the program needs, builds, makes the
+#                    database beside the program when none is there, starts it
+#   ./setup.sh test  installs what the build and tests need, builds, runs every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-run}
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+          libsqlcipher-dev libkainjow-mustache-dev python3-fonttools fonts-dejavu-core
+          fonts-hosny-amiri xdg-utils)
+[ "$mode" = test ] && packages+=(poppler-utils)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+case "$mode" in
+  run)
+    # The backup copies the database from the working directory: start there.
+    cd build/app
+    exec ./velmora
+    ;;
+  test)
+    cd build
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
