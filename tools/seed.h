@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Makes a new encrypted database file at `path` holding every table of the
+// program and the lookup rows delivered with it. The file is written under a
+// temporary name beside `path` and renamed only when complete, so a failure
+// leaves no half-made file. Throws EngineError when `path` already exists or
+// anything fails; an existing file is never touched.
+void createDatabase(const QString &path, const QString &password);
+
+// The database password for a file: the setting [database] password of
+// velmora.ini in the file's folder, "Quastroliv" when there is none.
+QString seedPasswordFor(const QString &databasePath);
+
+// Adds `count` generated employee records to an existing database file, in
+// one transaction, for benchmarks and load trials. Names, national IDs
+// (distinct), lookup keys, qualifications and dates look like real entries.
+// With 20,000 records or more, the inspectors of commercial subjects
+// (title `benchBigTitle`) hold exactly 5,000 of them. `seed` picks the
+// sequence, so a run can be repeated.
+void addSampleEmployees(const QString &path, const QString &password, int count,
+                        quint32 seed = 1);
+
+inline constexpr int benchBigTitle = 6;
+inline constexpr int benchBigTitleCount = 5000;
