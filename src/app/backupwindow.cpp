@@ -1,0 +1,125 @@
+#include "backupwindow.h"
+#include "ui_Re.h"
+
+#include "datacontrol.h"
+#include "engineerror.h"
+#include "lookfont.h"
+#include "navigator.h"
+#include "platform.h"
+#include "windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+[[noreturn]] void copyFailed(const QString &source, const QString &target, const QString &why)
+{
+    throw EngineError(QStringLiteral("تعذر نسخ الملف %1 إلى %2: %3")
+                          .arg(QDir::toNativeSeparators(source),
+                               QDir::toNativeSeparators(target), why));
+}
+
+// Whichever window of the program holds the file open would make the copy
+// a snapshot of a file in use; the menu's connection is the one left.
+void releaseMenuConnection()
+{
+    QWidget *menu = Navigator::find(QStringLiteral("Form1"));
+    if (!menu)
+        return;
+    if (auto *data1 = menu->findChild<DataControl *>(QStringLiteral("Data1"))) {
+        data1->setDatabaseName(QString());
+        data1->setRecordSource(QString());
+        data1->refresh();
+    }
+}
+
+} // namespace
+
+void copyFileSafely(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.exists())
+        copyFailed(source, target, QStringLiteral("الملف غير موجود."));
+    if (!in.open(QIODevice::ReadOnly))
+        copyFailed(source, target, QStringLiteral("لا يمكن قراءة الملف."));
+
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty()) {
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        copyFailed(source, target, QStringLiteral("لا يمكن قراءة الملف."));
+    }
+    if (!out.commit())
+        copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+}
+
+BackupWindow::BackupWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::Re)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette green = palette();
+    green.setColor(QPalette::Window, QColor(0, 64, 0));
+    setPalette(green);
+    setAutoFillBackground(true);
+    const QFont face = lookFont(QStringLiteral("MS Sans Serif"), 13.5, true);
+    ui->Label1_0->setFont(face);
+    ui->Label1_1->setFont(face);
+    fitToWidth(ui->Label1_0);
+    fitToWidth(ui->Label1_1);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(700);
+    connect(m_timer1, &QTimer::timeout, this, &BackupWindow::timer1Tick);
+
+    guarded([this] {
+        Navigator::sizeAndCentre(this, 4680, 1965);
+        m_counter = 0;
+        m_timer1->start();
+    });
+}
+
+BackupWindow::~BackupWindow()
+{
+    delete ui;
+}
+
+void BackupWindow::timer1Tick()
+{
+    guarded([this] {
+        releaseMenuConnection();
+        ++m_counter;
+        if (m_counter == 1) {
+            m_timer1->setInterval(1000);
+            try {
+                copyFileSafely(QDir(platform().workingDirectory()).filePath(QStringLiteral("DataSchoolIn.mdb")),
+                               platform().backupPath());
+            } catch (...) {
+                m_timer1->stop(); // the program is ending; no menu comes back
+                throw;
+            }
+        }
+        if (m_counter == 2) {
+            m_timer1->stop();
+            Navigator::switchTo(this, QStringLiteral("Form1"));
+        }
+    });
+}
+
+QWidget *createBackupWindow()
+{
+    return new BackupWindow;
+}

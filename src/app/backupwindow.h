@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+namespace Ui { class Re; }
+
+// Re: copies the database file to the backup place for burning onto a disc,
+// then hands back to a new main menu.
+class BackupWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BackupWindow(QWidget *parent = nullptr);
+    ~BackupWindow() override;
+
+    void timer1Tick();
+    QTimer *timer1() const { return m_timer1; }
+    qint16 counter() const { return m_counter; }
+
+private:
+    Ui::Re *ui;
+    QTimer *m_timer1 = nullptr;
+    qint16 m_counter = 0;
+};
+
+// Copies `source` to `target` byte for byte. The copy is written beside the
+// target first and only then put in its place, so a failure leaves the old
+// copy untouched and no half-written file. Throws EngineError naming both.
+void copyFileSafely(const QString &source, const QString &target);

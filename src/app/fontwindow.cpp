@@ -1,0 +1,95 @@
+#include "fontwindow.h"
+#include "ui_Form5.h"
+
+#include "lookfont.h"
+#include "navigator.h"
+#include "platform.h"
+#include "windows.h"
+
+#include <QTimer>
+
+using Style = Platform::WindowStyle;
+
+FontWindow::FontWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ui(new Ui::Form5)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    ui->Label1->setFont(lookFont(QStringLiteral("MS Sans Serif"), 18, false));
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(4000);
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    // The restart follows a fixed timeline; coarse timers may drift by 5 %.
+    m_timer1->setTimerType(Qt::PreciseTimer);
+    m_timer2->setTimerType(Qt::PreciseTimer);
+    connect(m_timer1, &QTimer::timeout, this, &FontWindow::timer1Tick);
+    connect(m_timer2, &QTimer::timeout, this, &FontWindow::timer2Tick);
+
+    guarded([this] {
+        Navigator::sizeAndCentre(this, 4815, 3090);
+        m_counter = 0;
+        m_timer1->start();
+    });
+}
+
+FontWindow::~FontWindow()
+{
+    delete ui;
+}
+
+void FontWindow::armTimer2()
+{
+    // Arming again with the same interval keeps the countdown already running,
+    // so the first Timer2 tick comes 5 s after the first folder opened.
+    if (!m_timer2->isActive())
+        m_timer2->start(5000);
+}
+
+void FontWindow::timer1Tick()
+{
+    guarded([this] {
+        Platform &p = platform();
+        if (p.fontFolderPresent(u'c')) {
+            p.openFolder(u'c', Style::NormalFocus);
+            armTimer2();
+        } else if (p.fontFolderPresent(u'd')) {
+            p.openFolder(u'd', Style::NormalFocus);
+            armTimer2();
+        }
+    });
+}
+
+void FontWindow::timer2Tick()
+{
+    guarded([this] {
+        Platform &p = platform();
+        ++m_counter;
+        m_timer1->stop();
+        if (m_counter == 1) {
+            for (QChar drive : {QChar(u'c'), QChar(u'd')}) {
+                if (!p.fontFolderPresent(drive))
+                    continue;
+                p.openFolder(drive, Style::MaximizedFocus);
+                p.openFolder(drive, Style::Hidden);
+                p.openFolder(drive, Style::NormalFocus);
+            }
+        }
+        if (m_counter == 3) {
+            m_timer2->stop();
+            p.restartSystem(Style::MinimizedFocus);
+            p.quit();
+        }
+    });
+}
+
+QWidget *createFontWindow()
+{
+    return new FontWindow;
+}

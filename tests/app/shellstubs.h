@@ -1,0 +1,29 @@
+#pragma once
+
+#include "navigator.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+// A window of another part of the program, standing in with only its name
+// (and, for Form3, the name box the menu prepares).
+inline void registerStub(const QString &name)
+{
+    Navigator::registerWindow(name, [name] {
+        auto *w = new QWidget;
+        w->setObjectName(name);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (name == QLatin1String("Form3")) {
+            auto *text1 = new QLineEdit(w);
+            text1->setObjectName(QStringLiteral("Text1"));
+        }
+        return w;
+    });
+}
+
+// Lets windows closed by a handler be deleted, as the event loop would.
+inline void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,172 @@
+#include "backupwindow.h"
+#include "mainmenu.h"
+#include "shellstubs.h"
+#include "testsupport.h"
+#include "windows.h"
+
+#include "datacontrol.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Everything in the backup copy's folder: the copy and nothing half-made.
+QStringList backupFolder(const Fixture &f)
+{
+    return QFileInfo(f.fake.backup).dir().entryList(QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+class TestBackupWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Navigator::clearRegistry();
+        Navigator::registerWindow(u"Re"_s, createBackupWindow);
+        Navigator::registerWindow(u"Form1"_s, createMainMenu);
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        Navigator::clearRegistry();
+    }
+
+    void look()
+    {
+        Fixture f;
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        QVERIFY(w);
+        QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(w->size(), QSize(4680 / 15, 1965 / 15));
+        QCOMPARE(w->findChild<QLabel *>(u"Label1_0"_s)->text(), u"c:\\        يتــم الآن نسخ الملف على الــ  "_s);
+        QCOMPARE(w->findChild<QLabel *>(u"Label1_1"_s)->text(), u"Kestrin2015   باســــــــــــــــــم"_s);
+        QCOMPARE(w->timer1()->interval(), 700);
+        QVERIFY(w->timer1()->isActive());
+        QCOMPARE(w->counter(), qint16(0));
+    }
+
+    void copies_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("no older copy") << false;
+        QTest::newRow("older copy replaced") << true;
+    }
+
+    void copies()
+    {
+        QFETCH(bool, older);
+        Fixture f;
+        if (older)
+            write(f.fake.backup, QByteArray("an older, shorter copy"));
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+
+        w->timer1Tick();
+        QCOMPARE(w->counter(), qint16(1));
+        QCOMPARE(w->timer1()->interval(), 1000);
+        const QByteArray original = contents(f.dbPath());
+        QVERIFY(original.size() > 1000);
+        QCOMPARE(contents(f.fake.backup), original);
+        QCOMPARE(backupFolder(f), QStringList{u"Kestrin2015.mdb"_s});
+        QVERIFY(f.fake.messages.isEmpty());
+        QVERIFY(!Navigator::find(u"Form1"_s));
+
+        // The copy is a database in its own right.
+        QVERIFY(Database::open(f.fake.backup, databasePassword(f.folder()))->hasTable(u"REP"_s));
+    }
+
+    void menuBackAfterSecondTick()
+    {
+        Fixture f;
+        f.exec(u"UPDATE REP SET Repeat = 1"_s);
+        QPointer<BackupWindow> w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        w->timer1Tick();
+        settle();
+        QVERIFY(w.isNull());
+        auto *menu = qobject_cast<MainMenu *>(Navigator::find(u"Form1"_s));
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QVERIFY(menu->data1()->isOpen());
+        QVERIFY(menu->timer1()->isActive()); // its check runs again
+    }
+
+    void missingSourceKeepsOlderCopy()
+    {
+        Fixture f;
+        QTemporaryDir elsewhere;
+        f.fake.workDir = elsewhere.path();
+        const QByteArray older("the office's previous copy");
+        write(f.fake.backup, older);
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+
+        w->timer1Tick();
+        QCOMPARE(f.fake.messages.size(), 1);
+        const QString message = f.fake.messages.first();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(elsewhere.path() + u"/DataSchoolIn.mdb"_s)), qPrintable(message));
+        QVERIFY2(message.contains(QDir::toNativeSeparators(f.fake.backup)), qPrintable(message));
+        QCOMPARE(f.fake.calls, QStringList{u"quit"_s});
+        QCOMPARE(contents(f.fake.backup), older);
+        QCOMPARE(backupFolder(f), QStringList{u"Kestrin2015.mdb"_s});
+        QVERIFY(!w->timer1()->isActive());
+    }
+
+    void unwritablePlaceKeepsOlderCopy()
+    {
+        Fixture f;
+        // The copy's place is a folder that does not exist: nothing can be written.
+        f.fake.backup = f.folder() + u"/no such folder/Kestrin2015.mdb"_s;
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        QCOMPARE(f.fake.messages.size(), 1);
+        QVERIFY(f.fake.messages.first().contains(u"Kestrin2015.mdb"_s));
+        QCOMPARE(f.fake.calls, QStringList{u"quit"_s});
+        QVERIFY(!QFile::exists(f.fake.backup));
+    }
+
+    void releasesMenuConnectionFirst()
+    {
+        Fixture f;
+        f.exec(u"UPDATE REP SET Repeat = 1"_s);
+        auto *menu = qobject_cast<MainMenu *>(Navigator::show(u"Form1"_s));
+        QVERIFY(menu->data1()->isOpen());
+        bool copyThereAtRelease = true;
+        bool released = false;
+        connect(menu->data1(), &DataControl::reloaded, this, [&] {
+            released = !menu->data1()->isOpen();
+            copyThereAtRelease = QFile::exists(f.fake.backup);
+        });
+
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        QVERIFY(released);
+        QVERIFY(!copyThereAtRelease);
+        QVERIFY(menu->data1()->databaseName().isEmpty());
+        QVERIFY(menu->data1()->recordSource().isEmpty());
+        QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
+    }
+};
+
+QTEST_MAIN(TestBackupWindow)
+#include "tst_backupwindow.moc"
