@@ -1,0 +1,108 @@
+#include "directoratewindow.h"
+#include "ui_Form2.h"
+
+#include "bindings.h"
+#include "database.h"
+#include "datacontrol.h"
+#include "lookfont.h"
+#include "navigator.h"
+#include "platform.h"
+#include "reportengine.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int widthTwips = 8005;
+constexpr int heightTwips = 6285;
+}
+
+DirectorateWindow::DirectorateWindow(QWidget *parent) : QWidget(parent), ui(new Ui::Form2)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+
+    ui->Label2->setFont(lookFont(u"PT Bold Heading"_s, 14.25, true));
+    for (QLabel *label : {ui->Label1, ui->Label7, ui->Label3, ui->Label4, ui->Label5, ui->Label6})
+        label->setFont(lookFont(u"MS Sans Serif"_s, 13.5, true));
+    for (QLineEdit *box : {ui->Text1, ui->Text7, ui->Text3, ui->Text4, ui->Text5, ui->Text6})
+        box->setFont(lookFont(u"MS Sans Serif"_s, 13.5, false));
+
+    m_data1 = new DataControl(this, u"Data1"_s);
+    m_rt3 = new ReportEngine(this, u"rt3"_s);
+
+    connect(ui->Command1, &QPushButton::clicked, this, &DirectorateWindow::command1Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &DirectorateWindow::command3Click);
+
+    m_loadFailed = true;
+    guarded([this] {
+        load();
+        m_loadFailed = false;
+    });
+    if (m_loadFailed)
+        deleteLater(); // the error was shown and the program is ending
+}
+
+DirectorateWindow::~DirectorateWindow()
+{
+    delete ui;
+}
+
+void DirectorateWindow::load()
+{
+    Navigator::sizeAndCentre(this, widthTwips, heightTwips);
+    const QString folder = platform().programFolder();
+    m_data1->setConnect(connectString(folder));
+    m_data1->setDatabaseName(databasePath(folder));
+    m_data1->setRecordSource(u"SchoolDa"_s);
+    m_data1->refresh();
+    new BoundText(ui->Text1, m_data1, u"Edara"_s);
+    new BoundText(ui->Text7, m_data1, u"SchoolMoaftha"_s);
+    new BoundText(ui->Text3, m_data1, u"SchoolMadena"_s);
+    new BoundText(ui->Text4, m_data1, u"SchoolAdress"_s);
+    new BoundText(ui->Text5, m_data1, u"SchoolTel"_s);
+    new BoundText(ui->Text6, m_data1, u"Year"_s);
+    Navigator::sizeAndCentre(this, widthTwips, heightTwips);
+}
+
+void DirectorateWindow::setVisible(bool visible)
+{
+    if (visible && m_loadFailed)
+        return;
+    QWidget::setVisible(visible);
+}
+
+void DirectorateWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing stores an edit still pending in the boxes.
+    if (!m_loadFailed)
+        guarded([this] { m_data1->close(); });
+    event->accept();
+}
+
+void DirectorateWindow::command1Click()
+{
+    guarded([this] { Navigator::switchTo(this, u"Form1"_s); });
+}
+
+void DirectorateWindow::command3Click()
+{
+    trapAll([this] {
+        // The refresh stores the pending edit, so the statement shows it.
+        m_data1->refresh();
+        const QString folder = platform().programFolder();
+        m_rt3->setConnect(connectString(folder));
+        m_rt3->setReportFileName(ReportEngine::reportPath(folder, u"Sdata.rpt"_s));
+        m_rt3->prepare();
+        m_rt3->run();
+    });
+}
+
+QWidget *createDirectorateWindow()
+{
+    return new DirectorateWindow;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class DataControl;
+class ReportEngine;
+namespace Ui { class Form2; }
+
+// The directorate window Form2: the one SchoolDa record in six bound boxes,
+// and its printed statement.
+class DirectorateWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DirectorateWindow(QWidget *parent = nullptr);
+    ~DirectorateWindow() override;
+
+    void command1Click(); // back to the main menu
+    void command3Click(); // print the directorate statement
+
+    DataControl *data1() const { return m_data1; }
+    ReportEngine *rt3() const { return m_rt3; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void load();
+
+    Ui::Form2 *ui;
+    DataControl *m_data1 = nullptr;
+    ReportEngine *m_rt3 = nullptr;
+    bool m_loadFailed = false;
+};
+
+QWidget *createDirectorateWindow();

@@ -1,0 +1,31 @@
+// Makes sery1.pdf, the empty 1-secret form beside the program, with the
+// report engine itself, so the paper form and the printed lists look alike.
+//   makeblankform DEFINITION.rpt OUT.pdf
+
+#include "engineerror.h"
+#include "reportengine.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fputs("usage: makeblankform DEFINITION.rpt OUT.pdf\n", stderr);
+        return 2;
+    }
+    try {
+        ReportEngine engine;
+        engine.setReportFileName(args.at(1));
+        engine.setBlankForm(true);
+        engine.setPdfFile(args.at(2));
+        engine.run();
+    } catch (const EngineError &e) {
+        std::fputs(e.message().toLocal8Bit().constData(), stderr);
+        std::fputs("\n", stderr);
+        return 1;
+    }
+    return 0;
+}

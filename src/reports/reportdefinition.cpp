@@ -1,0 +1,256 @@
+#include "reportdefinition.h"
+
+#include "engineerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <kainjow/mustache.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+[[noreturn]] void broken(const QString &path, const QString &why)
+{
+    throw EngineError(u"ملف التقرير \"%1\" غير صالح: %2"_s.arg(QFileInfo(path).fileName(), why));
+}
+
+bool isComment(const QString &line)
+{
+    return line.trimmed().startsWith(u';');
+}
+
+// Only statements that read: the engine opens the file read-only as well.
+bool isReadOnlySelect(const QString &sql)
+{
+    QString s = sql.trimmed();
+    while (s.endsWith(u';'))
+        s.chop(1);
+    if (s.contains(u';'))
+        return false; // one statement only
+    static const QRegularExpression start(u"^(select|with)\\b"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression writes(
+        u"\\b(insert|update|delete|drop|create|alter|attach|detach|pragma|vacuum|reindex)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return start.match(s).hasMatch() && !writes.match(s).hasMatch();
+}
+
+void checkTemplate(const QString &tmpl, const QString &path)
+{
+    kainjow::mustache::mustache m(tmpl.toStdString());
+    if (!m.is_valid())
+        broken(path, QString::fromStdString(m.error_message()));
+}
+
+} // namespace
+
+const ReportQuery *ReportDefinition::query(const QString &n) const
+{
+    for (const ReportQuery &q : queries)
+        if (q.name == n)
+            return &q;
+    return nullptr;
+}
+
+bool ReportDefinition::usedByGrid(const QString &queryName) const
+{
+    for (const ReportSection &s : sections)
+        if (s.kind == ReportSection::Kind::Grid
+            && (s.query == queryName || s.totalQuery == queryName))
+            return true;
+    return false;
+}
+
+QStringList mustacheNames(const QString &tmpl)
+{
+    static const QRegularExpression tag(u"\\{\\{\\{?\\s*[#^/&]?\\s*([^}\\s!>=]+)\\s*\\}?\\}\\}"_s);
+    QStringList names;
+    auto it = tag.globalMatch(tmpl);
+    while (it.hasNext()) {
+        const QString n = it.next().captured(1);
+        if (!names.contains(n))
+            names << n;
+    }
+    return names;
+}
+
+ReportDefinition ReportDefinition::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(u"تعذر فتح ملف التقرير \"%1\"."_s.arg(path));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        broken(path, u"النص ليس بترميز UTF-8"_s);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return parse(text, path);
+}
+
+ReportDefinition ReportDefinition::parse(const QString &text, const QString &path)
+{
+    ReportDefinition def;
+    def.path = path;
+
+    static const QRegularExpression header(u"^\\[(report|html|query|grid)(?:\\s+(\\w+))?\\]\\s*$"_s);
+    enum class In { Nothing, Report, Query, Html, Grid } in = In::Nothing;
+    QStringList body;
+    QString sectionName;
+    bool sawReport = false;
+
+    auto finish = [&] {
+        switch (in) {
+        case In::Nothing:
+            for (const QString &l : std::as_const(body))
+                if (!l.trimmed().isEmpty() && !isComment(l))
+                    broken(path, u"نص خارج الأقسام: %1"_s.arg(l.trimmed()));
+            break;
+        case In::Report:
+            for (const QString &l : std::as_const(body)) {
+                if (l.trimmed().isEmpty() || isComment(l))
+                    continue;
+                const qsizetype eq = l.indexOf(u'=');
+                if (eq < 0)
+                    broken(path, u"سطر غير مفهوم: %1"_s.arg(l.trimmed()));
+                const QString key = l.left(eq).trimmed();
+                const QString value = l.mid(eq + 1).trimmed();
+                if (key == u"name")
+                    def.name = value;
+                else if (key == u"orientation") {
+                    if (value != u"landscape" && value != u"portrait")
+                        broken(path, u"اتجاه الصفحة غير معروف: %1"_s.arg(value));
+                    def.landscape = value == u"landscape";
+                } else if (key == u"font")
+                    def.fontFamily = value;
+                else if (key == u"size") {
+                    bool ok = false;
+                    def.fontSize = value.toDouble(&ok);
+                    if (!ok || def.fontSize < 4 || def.fontSize > 40)
+                        broken(path, u"حجم الخط غير صالح: %1"_s.arg(value));
+                } else
+                    broken(path, u"إعداد غير معروف: %1"_s.arg(key));
+            }
+            break;
+        case In::Query: {
+            QStringList lines;
+            for (const QString &l : std::as_const(body))
+                if (!isComment(l))
+                    lines << l;
+            ReportQuery q{sectionName, lines.join(u'\n').trimmed(), false};
+            if (q.sql.isEmpty())
+                broken(path, u"الاستعلام %1 فارغ"_s.arg(q.name));
+            if (!isReadOnlySelect(q.sql))
+                broken(path, u"الاستعلام %1 ليس استعلام قراءة (SELECT)"_s.arg(q.name));
+            if (def.query(q.name))
+                broken(path, u"الاستعلام %1 مكرر"_s.arg(q.name));
+            if (q.sql.contains(u'?'))
+                broken(path, u"الاستعلام %1: يكتب العنوان :title"_s.arg(q.name));
+            q.takesTitle = q.sql.contains(u":title"_s);
+            def.queries << q;
+            break;
+        }
+        case In::Html: {
+            ReportSection s;
+            s.kind = ReportSection::Kind::Html;
+            s.html = body.join(u'\n');
+            checkTemplate(s.html, path);
+            def.sections << s;
+            break;
+        }
+        case In::Grid: {
+            ReportSection s;
+            s.kind = ReportSection::Kind::Grid;
+            s.query = sectionName;
+            for (const QString &l : std::as_const(body)) {
+                if (l.trimmed().isEmpty() || isComment(l))
+                    continue;
+                if (!l.contains(u'|')) {
+                    const qsizetype eq = l.indexOf(u'=');
+                    const QString key = eq < 0 ? QString() : l.left(eq).trimmed();
+                    const QString value = l.mid(eq + 1).trimmed();
+                    if (key == u"total")
+                        s.totalQuery = value;
+                    else if (key == u"blank")
+                        s.blankRows = value.toInt();
+                    else
+                        broken(path, u"سطر غير مفهوم في الجدول %1: %2"_s.arg(s.query, l.trimmed()));
+                    continue;
+                }
+                const QStringList parts = l.split(u'|');
+                if (parts.size() < 3)
+                    broken(path, u"عمود ناقص في الجدول %1: %2"_s.arg(s.query, l.trimmed()));
+                ReportColumnDef c;
+                c.heading = parts.at(0).trimmed();
+                bool ok = false;
+                c.width = parts.at(1).trimmed().toDouble(&ok);
+                if (!ok || c.width <= 0)
+                    broken(path, u"عرض عمود غير صالح: %1"_s.arg(l.trimmed()));
+                c.cell = parts.at(2).trimmed();
+                checkTemplate(c.cell, path);
+                for (qsizetype i = 3; i < parts.size(); ++i) {
+                    const QString flag = parts.at(i).trimmed();
+                    if (flag == u"centre")
+                        c.centre = true;
+                    else if (flag == u"indic")
+                        c.indic = true;
+                    else
+                        broken(path, u"خيار عمود غير معروف: %1"_s.arg(flag));
+                }
+                s.columns << c;
+            }
+            if (s.columns.isEmpty())
+                broken(path, u"الجدول %1 بلا أعمدة"_s.arg(s.query));
+            def.sections << s;
+            break;
+        }
+        }
+        body.clear();
+    };
+
+    const QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const auto m = header.match(line);
+        if (m.hasMatch()) {
+            finish();
+            const QString kind = m.captured(1);
+            sectionName = m.captured(2);
+            const bool needsName = kind == u"query" || kind == u"grid";
+            if (needsName == sectionName.isEmpty())
+                broken(path, u"عنوان قسم غير صالح: %1"_s.arg(line));
+            if (kind == u"report") {
+                in = In::Report;
+                sawReport = true;
+            } else if (kind == u"query")
+                in = In::Query;
+            else if (kind == u"html")
+                in = In::Html;
+            else
+                in = In::Grid;
+            continue;
+        }
+        body << line;
+    }
+    finish();
+
+    if (!sawReport)
+        broken(path, u"لا يوجد قسم [report]"_s);
+    if (def.sections.isEmpty())
+        broken(path, u"لا محتوى للطباعة"_s);
+    for (const ReportSection &s : std::as_const(def.sections)) {
+        if (s.kind != ReportSection::Kind::Grid)
+            continue;
+        if (!def.query(s.query))
+            broken(path, u"الجدول يطلب استعلاماً غير موجود: %1"_s.arg(s.query));
+        if (!s.totalQuery.isEmpty() && !def.query(s.totalQuery))
+            broken(path, u"سطر الإجمالي يطلب استعلاماً غير موجود: %1"_s.arg(s.totalQuery));
+    }
+    return def;
+}

@@ -1,0 +1,179 @@
+#include "datacontrol.h"
+#include "directoratewindow.h"
+#include "navigator.h"
+#include "reportengine.h"
+#include "reporttesting.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace reporttesting;
+
+// Arabic typed key by key (QTest::keyClicks knows only Latin keys).
+static void type(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The directorate window: its six boxes over SchoolDa and the statement.
+class TestDirectorateWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheFirstRow();
+    void printRightAfterOpening();
+    void printAfterEditPrintsEditedValues();
+    void missingDefinitionPrintsNothingSilently();
+    void backStoresTheEdit();
+
+private:
+    DirectorateWindow *open();
+    QLineEdit *box(QWidget *w, const char *name)
+    {
+        return w->findChild<QLineEdit *>(QString::fromLatin1(name));
+    }
+    std::unique_ptr<Fixture> fx;
+    std::unique_ptr<RunLog> log;
+    QTemporaryDir out;
+};
+
+void TestDirectorateWindow::init()
+{
+    fx = std::make_unique<Fixture>();
+    QVERIFY(copyReports(fx->folder()));
+    static int round = 0;
+    log = std::make_unique<RunLog>(out.filePath(u"pdf-%1"_s.arg(++round)));
+    registerMenuStub();
+}
+
+void TestDirectorateWindow::cleanup()
+{
+    log.reset();
+    fx.reset();
+    Navigator::clearRegistry();
+}
+
+DirectorateWindow *TestDirectorateWindow::open()
+{
+    auto *w = new DirectorateWindow;
+    w->show();
+    return w;
+}
+
+void TestDirectorateWindow::showsTheFirstRow()
+{
+    // a second row is never shown
+    fx->exec(u"INSERT INTO SchoolDa (Edara, SchoolMoaftha) VALUES ('إدارة أخرى', 'القاهرة')"_s);
+    DirectorateWindow *w = open();
+    QCOMPARE(w->objectName(), u"Form2"_s);
+    QCOMPARE(w->windowTitle(), u"بيانات المدرسة"_s);
+    QCOMPARE(w->size(), QSize(twips(8005), twips(6285)));
+    const QSize screen = fx->fake.screen;
+    QCOMPARE(w->pos(), QPoint(twips((screen.width() - 8005) / 2.0), twips((screen.height() - 6285) / 2.0)));
+
+    const QList<std::tuple<const char *, const char *, QString, QString>> boxes{
+        {"Text1", "Label1", u"اسم ( مديرية / إدارة )"_s,
+         u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s},
+        {"Text7", "Label7", u"اسم المحافظة"_s, u"الجيزة"_s},
+        {"Text3", "Label3", u"عنوان / مدينة "_s, u"الجيزة - الدقي"_s},
+        {"Text4", "Label4", u"شـــــــــــارع"_s, u"شارع التحرير"_s},
+        {"Text5", "Label5", u"رقم الهــــاتف"_s, u"0233352140"_s},
+        {"Text6", "Label6", u"للعام الدراسـي"_s, u"2026 / 2027"_s}};
+    for (const auto &[name, label, caption, value] : boxes) {
+        QCOMPARE(box(w, name)->text(), value);
+        QCOMPARE(box(w, name)->accessibleName(), caption);
+        QCOMPARE(box(w, name)->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(w->findChild<QLabel *>(QString::fromLatin1(label))->text(), caption);
+    }
+    QCOMPARE(w->findChild<QLabel *>(u"Label2"_s)->text(), u"بيانات ( مديرية / إدارة )"_s);
+    QCOMPARE(w->findChild<QPushButton *>(u"Command3"_s)->text(), u"طباعة بيان ( المديرية / الإدارة )"_s);
+    QCOMPARE(w->findChild<QPushButton *>(u"Command1"_s)->text(), u"عــــــــودة"_s);
+
+    const QStringList order{u"Text7"_s, u"Text1"_s, u"Text3"_s, u"Text4"_s,
+                            u"Text5"_s, u"Text6"_s, u"Command1"_s, u"Command3"_s};
+    QWidget *from = box(w, "Text7");
+    for (int i = 1; i < order.size(); ++i) {
+        from = from->nextInFocusChain();
+        while (from->focusPolicy() == Qt::NoFocus)
+            from = from->nextInFocusChain();
+        QCOMPARE(from->objectName(), order.at(i));
+    }
+}
+
+void TestDirectorateWindow::printRightAfterOpening()
+{
+    DirectorateWindow *w = open();
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(log->reports(), QStringList{u"Sdata.rpt"_s});
+    const QString text = pdfText(log->runs.at(0).pdf);
+    for (const QString &v : {u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
+                             u"الجيزة - الدقي"_s, u"شارع التحرير"_s, u"0233352140"_s})
+        QVERIFY2(has(text, v), qPrintable(v));
+}
+
+void TestDirectorateWindow::printAfterEditPrintsEditedValues()
+{
+    DirectorateWindow *w = open();
+    QLineEdit *street = box(w, "Text4");
+    street->setFocus();
+    street->selectAll();
+    type(street, u"شارع الهرم الرئيسي"_s);
+    QLineEdit *year = box(w, "Text6");
+    year->setFocus();
+    year->selectAll();
+    QTest::keyClicks(year, u"2027"_s);
+    // printed without leaving the box or the window
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(log->runs.size(), 1);
+    const QString text = pdfText(log->runs.at(0).pdf);
+    QVERIFY2(has(text, u"شارع الهرم الرئيسي"_s), qPrintable(text));
+    QVERIFY(!has(text, u"شارع التحرير"_s));
+    QVERIFY(has(text, u"2027"_s) && !has(text, u"2026"_s));
+    QCOMPARE(fx->scalar(u"SELECT SchoolAdress FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
+             u"شارع الهرم الرئيسي"_s);
+    QCOMPARE(street->text(), u"شارع الهرم الرئيسي"_s);
+    QVERIFY(w->isVisible());
+}
+
+void TestDirectorateWindow::missingDefinitionPrintsNothingSilently()
+{
+    QFile::remove(QDir(fx->folder()).filePath(u"Sdata.rpt"_s));
+    DirectorateWindow *w = open();
+    box(w, "Text5")->setFocus();
+    QTest::keyClick(box(w, "Text5"), Qt::Key_End);
+    QTest::keyClicks(box(w, "Text5"), u"1"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QVERIFY(log->runs.isEmpty());
+    QVERIFY(QDir(ReportEngine::pdfOutputFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(fx->fake.quitCount, 0);
+    QVERIFY(w->isVisible());
+    QCOMPARE(box(w, "Text5")->text(), u"02333521401"_s);
+}
+
+void TestDirectorateWindow::backStoresTheEdit()
+{
+    DirectorateWindow *w = open();
+    QPointer<DirectorateWindow> guard(w);
+    box(w, "Text7")->setFocus();
+    QTest::keyClick(box(w, "Text7"), Qt::Key_End);
+    type(box(w, "Text7"), u" الكبرى"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    settle();
+    QVERIFY(guard.isNull());
+    QVERIFY(Navigator::find(u"Form1"_s));
+    QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
+             u"الجيزة الكبرى"_s);
+    QVERIFY(log->runs.isEmpty());
+}
+
+QTEST_MAIN(TestDirectorateWindow)
+#include "tst_directoratewindow.moc"
