@@ -1,6 +1,7 @@
 #include "datacontrol.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -50,12 +51,16 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     static const QRegularExpression bareName(QStringLiteral("^\\s*(\\w+)\\s*$"));
 
     QString table, keySql;
+    bool sortKeys = false;
     if (const auto m = selectAll.match(source); m.hasMatch()) {
         table = m.captured(1);
         keySql = QStringLiteral("SELECT ID FROM %1%2").arg(quoted(table), m.captured(2));
     } else if (const auto b = bareName.match(source); b.hasMatch()) {
         table = b.captured(1);
-        keySql = QStringLiteral("SELECT ID FROM %1 ORDER BY ID").arg(quoted(table));
+        // No ORDER BY: the engine may then read the keys from its smallest
+        // index instead of every page of the table; they are sorted below.
+        keySql = QStringLiteral("SELECT ID FROM %1").arg(quoted(table));
+        sortKeys = true;
     } else {
         throw EngineError(QStringLiteral("مصدر بيانات غير صالح: %1").arg(source));
     }
@@ -100,6 +105,8 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     auto st = db->prepare(keySql);
     while (st.step())
         keys.push_back(st.value(0).toLongLong());
+    if (sortKeys)
+        std::sort(keys.begin(), keys.end());
 
     clear();
     m_db = db;

@@ -1,0 +1,120 @@
+// Employee window figures on a file of 100,000 generated employee records:
+// opening Form3 until its start-up step has run, each navigation button,
+// add, delete and an ordering switch. Prints medians and 99th percentiles.
+// Usage: bench_employees [records]
+#include "employeewindow.h"
+#include "namegauge.h"
+#include "navigator.h"
+#include "seed.h"
+#include "testsupport.h"
+#include "texts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+}
+
+void report(const char *what, const std::vector<double> &runs, const char *target = "")
+{
+    std::printf("%-34s median %8.2f ms   p99 %8.2f ms   (%zu runs)%s\n", what, percentile(runs, 0.5),
+                percentile(runs, 0.99), runs.size(), target);
+}
+
+std::vector<double> timeIt(int runs, const std::function<void()> &step)
+{
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        out.push_back(ms(t));
+    }
+    return out;
+}
+
+EmployeeWindow *openForm3()
+{
+    auto *form = static_cast<EmployeeWindow *>(Navigator::get(QStringLiteral("Form3")));
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    if (name->text().isEmpty())
+        name->setText(EmployeeTexts::kGreeting);
+    QFont face = name->font();
+    face.setFamily(EmployeeTexts::kRequiredFace);
+    name->setFont(face);
+    form->show();
+    form->timer2Tick();
+    return form;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    Fixture fx;
+    loadTestFont();
+    addSampleEmployees(fx.dbPath(), databasePassword(fx.folder()), count);
+    // Names that fit the gauge and a chosen title, so the record check lets
+    // the buttons move (the check itself still runs every time).
+    QString name = QStringLiteral("أحمد محمد علي");
+    while (nameWidthTwips(name) <= kGaugeLowTwips)
+        name.insert(1, QChar(0x0640));
+    fx.exec(QStringLiteral("UPDATE Data2009 SET Name=?, Moahalyear='1985' WHERE 1"), {name});
+    fx.exec(QStringLiteral("UPDATE Data2009 SET TitelIn=5 WHERE TitelIn=0"));
+    std::printf("records: %d\n", fx.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt());
+
+    Navigator::clearRegistry();
+    Navigator::registerWindow(QStringLiteral("Form3"), [] { return createEmployeeWindow(); });
+
+    // The floor: the engine alone reading the title ordering's keys.
+    auto db = fx.db();
+    const auto floorRuns = timeIt(5, [&] {
+        auto st = db->prepare(QStringLiteral(
+            "SELECT ID FROM Data2009 ORDER BY TitelIn,Kind,JopJop,Daraga,DateMoahal"));
+        while (st.step()) {}
+    });
+    report("floor: title ordering keys", floorRuns);
+    const double floor = percentile(floorRuns, 0.5);
+
+    const auto openRuns = timeIt(5, [] {
+        EmployeeWindow *form = openForm3();
+        QCoreApplication::processEvents();
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    char target[96];
+    std::snprintf(target, sizeof target, "   target < %.1f ms", 1.5 * floor + 150);
+    report("open Form3 through start-up", openRuns, target);
+
+    EmployeeWindow *form = openForm3();
+    form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setFocus(); // measures the name
+    form->length();
+    const char *button = "   target p99 < 50 ms";
+    report("Command4 next", timeIt(100, [&] { form->Command4_Click(); }), button);
+    report("Command3 previous", timeIt(100, [&] { form->Command3_Click(); }), button);
+    report("Command5 last", timeIt(50, [&] { form->Command5_Click(); }), button);
+    report("Command2 first", timeIt(50, [&] { form->Command2_Click(); }), button);
+    std::printf("record check passed: %s, messages shown: %lld\n", form->DataOk() == 1 ? "yes" : "no",
+                qlonglong(fx.fake.messages.size()));
+    report("Command6 add", timeIt(20, [&] { form->Command6_Click(); }), button);
+    report("Command7 delete", timeIt(20, [&] { form->Command7_Click(); }), button);
+    report("Label31 ordering switch", timeIt(20, [&] { form->Label31_Click(); }), button);
+    form->close();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The name gauge: a name must be nearly, but not quite, as wide as the name
+// box when written in the office's face.
+constexpr double kGaugeLowTwips = 3550;
+constexpr double kGaugeHighTwips = 3735;
+
+// True (green) strictly between the two thresholds.
+bool nameWidthSuitable(double widthTwips);
+
+// The face and size the gauge measures with.
+QFont gaugeFont();
+
+// Rendered width of a text in the gauge's font, in twips, on a fixed
+// 96-dpi basis so the verdict does not depend on the screen.
+double nameWidthTwips(const QString &text);

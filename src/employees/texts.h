@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Texts the employee window shows or compares, character for character
+// (kashidas U+0640 and doubled spaces are part of them).
+namespace EmployeeTexts {
+
+inline const QString kForm3Caption = QStringLiteral("أسماء العاملين وبيانتهم");
+inline const QString kGreeting = QStringLiteral("بسم الله الرحمن الرحيم");
+inline const QString kChooserPrompt = QStringLiteral("تحديد استمارة  1  سري");
+inline const QString kSearchHint = QStringLiteral("بحث بالرقم القومي");
+inline const QString kDesignCaption = QStringLiteral("ترتيب أبجدي للأسماء");
+inline const QString kAlphabeticalOffer = QStringLiteral(" ترتيب أبجدي للأسماء");
+inline const QString kTitleOffer = QStringLiteral(" ترتيب تبعاً لاستمارات 1 سري");
+inline const QString kEmptyTitle = QStringLiteral("ـــــــــــــ");
+inline const QString kAdministratorsTitle = QStringLiteral("( الإداريـــــــــــــــــــــــــــــــــــــــــــــــــــــون )");
+inline const QString kMarkDevelopment = QStringLiteral("تطـ");
+inline const QString kMarkCoordination = QStringLiteral("تنسيق");
+inline const QString kMarkDeputy = QStringLiteral("وكيل");
+inline const QString kMarkHead = QStringLiteral("رئيس");
+inline const QString kMarkDirector = QStringLiteral("مدير");
+inline const QString kMsgNoTitle = QStringLiteral("حدد عنوان الكشف المدرج به الاسم");
+inline const QString kMsgNameWidth = QStringLiteral("نرجو ضبط كشيدة الاسم حتى يصبح طوله مناسب");
+inline const QString kMsgYear = QStringLiteral("تاريخ سنة التخرج ( بخانة المؤهل وتاريخة خطأ ) أو النص غير مكتوب كالمثال الموضح أعلاه ");
+inline const QString kMsgNationalId = QStringLiteral("الرقم القومي غير صحيح ");
+inline const QString kMsgDuplicateId = QStringLiteral("هذا الرقم موجود من قبل");
+inline const QString kMsgBadSearch = QStringLiteral(" المدخل للبحث خطأ ");
+inline const QString kMsgKashidaAtEnds = QStringLiteral("نرجوا عدم استخدام الكشيدة عند الأطراف");
+
+inline const QString kRequiredFace = QStringLiteral("AGA Juhyna Regular");
+
+} // namespace EmployeeTexts

@@ -1,0 +1,280 @@
+// Plain rules of the employee window, each checked against a table of cases.
+#include "namegauge.h"
+#include "qualification.h"
+#include "recordcheck.h"
+#include "rules.h"
+#include "texts.h"
+#include "titlerule.h"
+
+#include <QtTest>
+
+using namespace EmployeeTexts;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString kashida = QStringLiteral("\u0640");
+const QString validId = QStringLiteral("29001011234567");
+}
+
+class TestEmployeeRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void numeric_data();
+    void numeric();
+    void trimming_data();
+    void trimming();
+    void title_data();
+    void title();
+    void listSources();
+    void qualification_data();
+    void qualification();
+    void recordCheck_data();
+    void recordCheck();
+    void gaugeVerdict_data();
+    void gaugeVerdict();
+    void widthCountsEveryCharacter();
+};
+
+void TestEmployeeRules::numeric_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::newRow("digits") << u"1985"_s << true;
+    QTest::newRow("fourteen digits") << validId << true;
+    QTest::newRow("leading zeros") << u"0012"_s << true;
+    QTest::newRow("plus sign") << u"+1234567890123"_s << true;
+    QTest::newRow("minus sign") << u"-1985"_s << true;
+    QTest::newRow("decimal point") << u"19.85"_s << true;
+    QTest::newRow("leading point") << u".1985"_s << true;
+    QTest::newRow("trailing point") << u"1985."_s << true;
+    QTest::newRow("exponent") << u"1E5"_s << true;
+    QTest::newRow("signed exponent") << u"2.5e-3"_s << true;
+    QTest::newRow("leading and trailing spaces") << u"  1985 "_s << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("blank") << u"   "_s << false;
+    QTest::newRow("inner space") << u"19 85"_s << false;
+    QTest::newRow("two numbers") << u"1985 1986"_s << false;
+    QTest::newRow("two points") << u"1.9.85"_s << false;
+    QTest::newRow("two signs") << u"+-5"_s << false;
+    QTest::newRow("sign alone") << u"-"_s << false;
+    QTest::newRow("point alone") << u"."_s << false;
+    QTest::newRow("exponent without digits") << u"1E"_s << false;
+    QTest::newRow("exponent alone") << u"E5"_s << false;
+    QTest::newRow("letter") << u"12a4"_s << false;
+    QTest::newRow("arabic letters") << u"\u0628.\u062a\u062c\u0627\u0631\u0629 1985"_s << false;
+    QTest::newRow("letter then year") << u"\u06291985"_s << false;
+    QTest::newRow("tab is not a space") << u"\t1985"_s << false;
+}
+
+void TestEmployeeRules::numeric()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QCOMPARE(isNumeric(text), numeric);
+}
+
+void TestEmployeeRules::trimming_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("both ends") << u"  \u0623\u062d\u0645\u062f  "_s << u"\u0623\u062d\u0645\u062f"_s;
+    QTest::newRow("inner spaces stay") << u" a  b "_s << u"a  b"_s;
+    QTest::newRow("tab stays") << u"\ta "_s << u"\ta"_s;
+    QTest::newRow("no-break space stays") << u"\u00a0a"_s << u"\u00a0a"_s;
+    QTest::newRow("only spaces") << u"    "_s << QString();
+    QTest::newRow("kashida before trailing space") << (u"\u0623\u062d\u0645\u062f"_s + kashida + u" "_s)
+                                                   << (u"\u0623\u062d\u0645\u062f"_s + kashida);
+}
+
+void TestEmployeeRules::trimming()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(trimSpaces(text), trimmed);
+}
+
+void TestEmployeeRules::title_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("administrators");
+    QTest::addColumn<bool>("frame1Shown");
+
+    const QString admin = kAdministratorsTitle;
+    QTest::newRow("administrators exact") << admin << true << false;
+    QString oneKashidaLess = admin;
+    oneKashidaLess.remove(oneKashidaLess.indexOf(kashida), 1);
+    QTest::newRow("administrators one kashida less") << oneKashidaLess << false << true;
+    QString oneKashidaMore = admin;
+    oneKashidaMore.insert(oneKashidaMore.indexOf(kashida), kashida);
+    QTest::newRow("administrators one kashida more") << oneKashidaMore << false << true;
+    QTest::newRow("administrators trailing space") << (admin + u" "_s) << false << true;
+    QString noInnerSpace = admin;
+    noInnerSpace.remove(1, 1);
+    QTest::newRow("administrators without its inner space") << noInnerSpace << false << true;
+    QTest::newRow("development mark")
+        << u"( \u0627\u0644\u062a\u0637\u0640\u0640\u0640\u0640\u0640\u0640\u0648\u064a\u0631 \u0627\u0644\u062a\u0643\u0646\u0648\u0644\u0648\u062c\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u064a )"_s
+        << false << false;
+    QTest::newRow("ta-ta without kashida") << u"( \u0627\u0644\u062a\u0637\u0648\u064a\u0631 )"_s << false << true;
+    QTest::newRow("coordination mark") << u"( \u0645\u0633\u0626\u0648\u0644\u0648 \u0627\u0644\u062a\u0646\u0633\u064a\u0642 )"_s << false << false;
+    QTest::newRow("deputy mark") << u"( \u0648\u0643\u064a\u0644 \u0627\u0644\u0645\u062f\u064a\u0631\u064a\u0629 )"_s << false << false;
+    QTest::newRow("head mark") << u"( \u0631\u0626\u064a\u0633 \u0642\u0633\u0645 )"_s << false << false;
+    QTest::newRow("director mark") << u"( \u0645\u062f\u064a\u0631 )"_s << false << false;
+    QTest::newRow("director inside a longer word") << u"\u0627\u0644\u0645\u062f\u064a\u0631\u064a\u0629"_s << false << false;
+    QTest::newRow("inspectors") << u"( \u0645\u0648\u062c\u0647\u0648 \u0627\u0644\u0644\u063a\u0627\u062a )"_s << false << true;
+    QTest::newRow("empty title") << kEmptyTitle << false << true;
+    QTest::newRow("no text at all") << QString() << false << true;
+}
+
+void TestEmployeeRules::title()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, administrators);
+    QFETCH(bool, frame1Shown);
+    const TitleRule rule = titleRule(title);
+    QCOMPARE(rule.lists == TitleRule::Lists::Administrators, administrators);
+    QCOMPARE(rule.frame1Shown, frame1Shown);
+}
+
+void TestEmployeeRules::listSources()
+{
+    QCOMPARE(narrowedSources(TitleRule::Lists::Administrators).jobs,
+             u"select * from JopS where NjopS Between 65 and 71 order by NjopS"_s);
+    QCOMPARE(narrowedSources(TitleRule::Lists::Administrators).cadre,
+             u"select * from JKader where KAS =0 order by KAS"_s);
+    QCOMPARE(narrowedSources(TitleRule::Lists::Normal).jobs,
+             u"select * from JopS where NjopS Between 1 and 71 order by NjopS"_s);
+    QCOMPARE(narrowedSources(TitleRule::Lists::Normal).cadre,
+             u"select * from JKader where KAS Between 1 and 46 order by KAS"_s);
+    QCOMPARE(widenedSources().jobs, u"select * from JopS where NjopS Between 0 and 100 order by NjopS"_s);
+    QCOMPARE(widenedSources().cadre, u"select * from JKader where KAS Between 1 and 46 order by KAS"_s);
+}
+
+void TestEmployeeRules::qualification_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("probe");
+    const QString commerce = u"\u0628.\u062a\u062c\u0627\u0631\u0629"_s;
+    QTest::newRow("example") << (commerce + u" 1985"_s) << (commerce + u" 1985"_s) << u"1985"_s << u"1985"_s;
+    QTest::newRow("spaces around") << (u"  "_s + commerce + u" 1985  "_s) << (commerce + u" 1985"_s)
+                                   << u"1985"_s << u"1985"_s;
+    QTest::newRow("no space before year") << (commerce + u"1985"_s) << (commerce + u"1985"_s) << u"1985"_s
+                                          << (u"\u0629"_s + u"1985"_s);
+    QTest::newRow("five digits") << (commerce + u" 19851"_s) << (commerce + u" 19851"_s) << u"9851"_s << u"19851"_s;
+    QTest::newRow("short text") << u"ab"_s << u"ab"_s << u"ab"_s << u"ab"_s;
+    QTest::newRow("empty") << QString() << QString() << QString() << QString();
+    QTest::newRow("year split by space") << u"x 85 1"_s << u"x 85 1"_s << u"85 1"_s << u"85 1"_s;
+    QTest::newRow("space before a two-digit year") << u"abc 12"_s << u"abc 12"_s << u"c 12"_s << u"bc 12"_s;
+}
+
+void TestEmployeeRules::qualification()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QFETCH(QString, year);
+    QFETCH(QString, probe);
+    const Qualification q = qualificationRule(text);
+    QCOMPARE(q.text, trimmed);
+    QCOMPARE(q.year, year);
+    QCOMPARE(q.probe, probe);
+}
+
+void TestEmployeeRules::recordCheck_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("message"); // empty: passes
+
+    const QString name = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f"_s;
+    const QString title = u"( \u0645\u0648\u062c\u0647\u0648 \u0627\u0644\u0644\u063a\u0627\u062a )"_s;
+    const QString commerceYear = u"\u0629"_s + u"1985"_s; // probe of the example without its space
+
+    QTest::newRow("complete record") << name << false << title << u"1985"_s << validId << u"1985"_s << QString();
+    QTest::newRow("empty measured name passes everything")
+        << QString() << true << kEmptyTitle << u"19851"_s << u"12"_s << QString() << QString();
+    QTest::newRow("empty title") << name << false << kEmptyTitle << u"1985"_s << validId << u"1985"_s << kMsgNoTitle;
+    QTest::newRow("empty title before wrong id") << name << true << kEmptyTitle << u"1985"_s << u"1"_s << u"1985"_s
+                                                 << kMsgNoTitle;
+    QTest::newRow("title box without text is not the empty title")
+        << name << false << QString() << u"1985"_s << validId << u"1985"_s << QString();
+    QTest::newRow("red gauge") << name << true << title << u"1985"_s << validId << u"1985"_s << kMsgNameWidth;
+    QTest::newRow("five-digit year") << name << false << title << u"19851"_s << validId << u"9851"_s << kMsgYear;
+    QTest::newRow("minus before year") << name << false << title << u"-1985"_s << validId << u"1985"_s << kMsgYear;
+    QTest::newRow("point before year") << name << false << title << u".1985"_s << validId << u"1985"_s << kMsgYear;
+    QTest::newRow("year probe failure before wrong id")
+        << name << false << title << u"19851"_s << u"1"_s << u"9851"_s << kMsgYear;
+    QTest::newRow("13-character id") << name << false << title << u"1985"_s << validId.left(13) << u"1985"_s
+                                     << kMsgNationalId;
+    QTest::newRow("15-character id") << name << false << title << u"1985"_s << (validId + u"1"_s) << u"1985"_s
+                                     << kMsgNationalId;
+    QTest::newRow("non-numeric id") << name << false << title << u"1985"_s << u"2900101123456a"_s << u"1985"_s
+                                    << kMsgNationalId;
+    QTest::newRow("id with inner space") << name << false << title << u"1985"_s << u"2900101 234567"_s << u"1985"_s
+                                         << kMsgNationalId;
+    QTest::newRow("plus and 13 digits is an id") << name << false << title << u"1985"_s << u"+2900101123456"_s
+                                                 << u"1985"_s << QString();
+    QTest::newRow("year of four zeros") << name << false << title << u"0000"_s << validId << u"0000"_s << QString();
+    QTest::newRow("no year") << name << false << title << u"\u062a\u062c\u0627\u0631\u0629"_s << validId
+                             << u"\u062c\u0627\u0631\u0629"_s << kMsgYear;
+    QTest::newRow("empty qualification") << name << false << title << QString() << validId << QString() << kMsgYear;
+    QTest::newRow("example without its space") << name << false << title << commerceYear << validId << u"1985"_s
+                                                << QString();
+    QTest::newRow("three-digit year") << name << false << title << u"985"_s << validId << u"985"_s << kMsgYear;
+    QTest::newRow("probe left from an earlier text") << name << false << title << u"Text16"_s << validId
+                                                     << u"1985"_s << QString();
+}
+
+void TestEmployeeRules::recordCheck()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, red);
+    QFETCH(QString, title);
+    QFETCH(QString, probe);
+    QFETCH(QString, id);
+    QFETCH(QString, year);
+    QFETCH(QString, message);
+    const RecordCheckResult result = checkRecord({name, red, title, probe, id, year});
+    QCOMPARE(result.pass, message.isEmpty());
+    QCOMPARE(result.message, message);
+}
+
+void TestEmployeeRules::gaugeVerdict_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("green");
+    QTest::newRow("empty") << 0.0 << false;
+    QTest::newRow("well below") << 2000.0 << false;
+    QTest::newRow("exactly low threshold") << 3550.0 << false;
+    QTest::newRow("just above low threshold") << 3550.01 << true;
+    QTest::newRow("one twip above") << 3551.0 << true;
+    QTest::newRow("middle") << 3640.0 << true;
+    QTest::newRow("one twip below box width") << 3734.0 << true;
+    QTest::newRow("exactly box width") << 3735.0 << false;
+    QTest::newRow("wider than the box") << 4000.0 << false;
+}
+
+void TestEmployeeRules::gaugeVerdict()
+{
+    QFETCH(double, width);
+    QFETCH(bool, green);
+    QCOMPARE(nameWidthSuitable(width), green);
+}
+
+void TestEmployeeRules::widthCountsEveryCharacter()
+{
+    const QString name = u"\u0623\u062d\u0645\u062f"_s;
+    const double plain = nameWidthTwips(name);
+    QVERIFY(plain > 0);
+    QCOMPARE(nameWidthTwips(QString()), 0.0);
+    QVERIFY(nameWidthTwips(name + u" "_s) > plain);
+    QVERIFY(nameWidthTwips(u"\u0623\u062d"_s + kashida + u"\u0645\u062f"_s) > plain);
+}
+
+QTEST_MAIN(TestEmployeeRules)
+#include "tst_employeerules.moc"

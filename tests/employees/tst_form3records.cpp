@@ -1,0 +1,431 @@
+// The employee window's record form: opening, lookup lists and title rules,
+// the name gauge and kashida rule, the national ID rules and the search.
+#include "form3kit.h"
+
+#include "datacontrol.h"
+
+using namespace form3kit;
+using namespace EmployeeTexts;
+
+namespace {
+const QString commerce = u"\u0628.\u062a\u062c\u0627\u0631\u0629 1985"_s;
+const QString ahmed = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f \u0639\u0644\u064a"_s;
+const QString mona = u"\u0645\u0646\u0649 \u0633\u0627\u0644\u0645 \u062d\u0633\u0646"_s;
+const QString samir = u"\u0633\u0645\u064a\u0631 \u0641\u0624\u0627\u062f \u0639\u0645\u0631"_s;
+}
+
+class TestForm3Records : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnEmptyTable();
+    void opensOnFilledTable();
+    void titleRules_data();
+    void titleRules();
+    void narrowingKeepsStoredJobAndCadre();
+    void cadreDeleteKey();
+    void gaugeFollowsTyping();
+    void gaugeThresholds();
+    void kashidaRule_data();
+    void kashidaRule();
+    void duplicateId();
+    void duplicateIdStoredThisVisit();
+    void idTrimmedOnLeaving();
+    void search_data();
+    void search();
+    void searchStaysInCurrentList();
+
+private:
+    qint64 addValid(const QString &base, int title, const QString &id, const QVariantMap &more = {});
+    std::unique_ptr<Fixture> fx;
+};
+
+void TestForm3Records::init()
+{
+    fx = std::make_unique<Fixture>();
+    QVERIFY(loadTestFont());
+    registerWindows();
+}
+
+void TestForm3Records::cleanup()
+{
+    fx.reset();
+}
+
+qint64 TestForm3Records::addValid(const QString &base, int title, const QString &id, const QVariantMap &more)
+{
+    QVariantMap fields{{u"Name"_s, fittingName(base)}, {u"TitelIn"_s, title}, {u"Num14"_s, id},
+                       {u"Moahal"_s, commerce}, {u"Moahalyear"_s, u"1985"_s}, {u"Kind"_s, 1},
+                       {u"JopJop"_s, 10}, {u"KaKa"_s, 2}, {u"Daraga"_s, 1}};
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        fields.insert(it.key(), it.value());
+    return fx->addEmployee(fields);
+}
+
+void TestForm3Records::opensOnEmptyTable()
+{
+    EmployeeWindow *form = openForm3(false);
+    QVERIFY(form);
+    QCOMPARE(form->objectName(), u"Form3"_s);
+    QCOMPARE(form->windowTitle(), u"\u0623\u0633\u0645\u0627\u0621 \u0627\u0644\u0639\u0627\u0645\u0644\u064a\u0646 \u0648\u0628\u064a\u0627\u0646\u062a\u0647\u0645"_s);
+    // The menu's greeting stands in the empty name box until the start-up step.
+    QCOMPARE(box(form, u"Text1"_s)->text(), kGreeting);
+    QCOMPARE(box(form, u"Text1"_s)->fontInfo().family(), kRequiredFace);
+    QVERIFY(form->timer2()->isActive());
+    QCOMPARE(form->timer2()->interval(), 200);
+    QCOMPARE(form->timer1()->interval(), 1000);
+
+    form->timer2Tick();
+    QVERIFY(!form->timer2()->isActive());
+    QCOMPARE(box(form, u"Text1"_s)->text(), QString());
+    QCOMPARE(form->RecCount(), 0);
+    QCOMPARE(label(form, u"Label9"_s)->text(), QString());
+    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), kChooserPrompt);
+    QCOMPARE(box(form, u"Text19"_s)->text(), kSearchHint);
+    QCOMPARE(box(form, u"Text18"_s)->text(), u"0"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
+}
+
+void TestForm3Records::opensOnFilledTable()
+{
+    // Table order puts Samir first; the title ordering puts Mona (title 1) first.
+    addValid(samir, 6, u"29001011234561"_s);
+    addValid(mona, 1, u"29001011234562"_s);
+    addValid(ahmed, 6, u"29001011234563"_s, {{u"Kind"_s, 0}});
+
+    EmployeeWindow *form = openForm3(false);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(samir)); // table order before the start-up step
+    form->timer2Tick();
+
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    QCOMPARE(gridNames(form), (QStringList{fittingName(mona), fittingName(ahmed), fittingName(samir)}));
+    QCOMPARE(combo(form, u"DBCombo2"_s)->currentText(), titleText(*fx, 1));
+    QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234562"_s);
+    QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(mona));
+    QCOMPARE(form->RecCount(), 3);
+    QCOMPARE(label(form, u"Label31"_s)->text(), u"\u062a\u0631\u062a\u064a\u0628 \u0623\u0628\u062c\u062f\u064a \u0644\u0644\u0623\u0633\u0645\u0627\u0621"_s);
+
+    // The staff panel is a 100-twip strip at the right edge until the mouse passes over it.
+    QWidget *panel = child(form, u"Frame2"_s);
+    QCOMPARE(panel->width(), twips(100));
+    QCOMPARE(panel->x(), twips(12690 - 100));
+    slideOut(form);
+    QCOMPARE(panel->width(), twips(4815));
+    QCOMPARE(panel->x(), twips(12690 - 4815));
+    QTest::mouseMove(form, QPoint(10, 10));
+    QCOMPARE(panel->width(), twips(4815)); // moving away does not collapse it
+    click(form, u"Command8"_s);
+    QCOMPARE(panel->width(), twips(100));
+
+    // The grid's cells cannot be edited.
+    auto *grid = child<QTableView>(form, u"DBGrid1"_s);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), u"\u0627\u0644\u0627\u0633\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0640\u0645"_s);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(grid->model()->columnCount(), 2);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QString());
+}
+
+void TestForm3Records::titleRules_data()
+{
+    QTest::addColumn<int>("title");
+    QTest::addColumn<int>("jobLow");
+    QTest::addColumn<int>("jobHigh");
+    QTest::addColumn<int>("cadreLow");
+    QTest::addColumn<int>("cadreHigh");
+    QTest::addColumn<bool>("frame1");
+    // Seeded titles: 0 empty, 1 directors, 2 deputies, 3 heads, 4 coordination,
+    // 5 and 6 inspectors, 9 development, 10 laboratory keepers, 11 administrators.
+    QTest::newRow("administrators") << 11 << 65 << 71 << 0 << 0 << false;
+    QTest::newRow("director mark") << 1 << 1 << 71 << 1 << 46 << false;
+    QTest::newRow("deputy mark") << 2 << 1 << 71 << 1 << 46 << false;
+    QTest::newRow("head mark") << 3 << 1 << 71 << 1 << 46 << false;
+    QTest::newRow("coordination mark") << 4 << 1 << 71 << 1 << 46 << false;
+    QTest::newRow("development mark") << 9 << 1 << 71 << 1 << 46 << false;
+    QTest::newRow("inspectors") << 5 << 1 << 71 << 1 << 46 << true;
+    QTest::newRow("laboratory keepers") << 10 << 1 << 71 << 1 << 46 << true;
+    QTest::newRow("empty title") << 0 << 1 << 71 << 1 << 46 << true;
+}
+
+void TestForm3Records::titleRules()
+{
+    QFETCH(int, title);
+    QFETCH(int, jobLow);
+    QFETCH(int, jobHigh);
+    QFETCH(int, cadreLow);
+    QFETCH(int, cadreHigh);
+    QFETCH(bool, frame1);
+
+    addValid(ahmed, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, title)));
+
+    auto range = [](QComboBox *c) {
+        int low = INT_MAX, high = INT_MIN;
+        for (int i = 0; i < c->count(); ++i) {
+            low = qMin(low, c->itemData(i).toInt());
+            high = qMax(high, c->itemData(i).toInt());
+        }
+        return std::pair{low, high};
+    };
+    QVERIFY(combo(form, u"DBCombo3"_s)->count() > 0);
+    QCOMPARE(range(combo(form, u"DBCombo3"_s)), (std::pair{jobLow, jobHigh}));
+    QCOMPARE(range(combo(form, u"DBCombo10"_s)), (std::pair{cadreLow, cadreHigh}));
+    QCOMPARE(!child(form, u"Frame1"_s)->isHidden(), frame1);
+
+    // The choice is stored as the record's title number.
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT TitelIn FROM Data2009"_s).toInt(), title);
+}
+
+void TestForm3Records::narrowingKeepsStoredJobAndCadre()
+{
+    // An inspector filed with job 66 and cadre post 5: the administrators'
+    // lists do not hold post 5, yet nothing stored changes.
+    const qint64 id = addValid(ahmed, 5, u"29001011234563"_s, {{u"JopJop"_s, 66}, {u"KaKa"_s, 5}});
+    EmployeeWindow *form = openForm3();
+    QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, 11)));
+    QCOMPARE(combo(form, u"DBCombo10"_s)->findData(5), -1);
+    QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, 5)));
+    QVERIFY(combo(form, u"DBCombo10"_s)->findData(5) >= 0);
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT JopJop FROM Data2009 WHERE ID=?"_s, {id}).toInt(), 66);
+    QCOMPARE(fx->scalar(u"SELECT KaKa FROM Data2009 WHERE ID=?"_s, {id}).toInt(), 5);
+    QCOMPARE(fx->scalar(u"SELECT TitelIn FROM Data2009 WHERE ID=?"_s, {id}).toInt(), 5);
+}
+
+void TestForm3Records::cadreDeleteKey()
+{
+    addValid(ahmed, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QComboBox *cadre = combo(form, u"DBCombo10"_s);
+    cadre->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cadre, Qt::Key_Delete);
+    QCOMPARE(cadre->currentText(), u"0"_s);
+    QTest::keyClick(cadre, Qt::Key_Backspace);
+    QCOMPARE(cadre->currentText(), u""_s); // other keys do what the box does
+}
+
+void TestForm3Records::gaugeFollowsTyping()
+{
+    addValid(ahmed, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *name = box(form, u"Text1"_s);
+    retype(name, QString());
+    QCOMPARE(name->text(), QString());
+    QVERIFY(gaugeRed(form)); // an empty name is not suitable
+
+    const QString target = fittingName(mona);
+    QVERIFY(!target.isEmpty());
+    for (QChar c : target) {
+        typeText(name, QString(c));
+        QCOMPARE(label(form, u"Label9"_s)->text(), name->text());
+        QCOMPARE(gaugeGreen(form), nameWidthSuitable(nameWidthTwips(name->text())));
+    }
+    QVERIFY(gaugeGreen(form));
+    // Stretched past the box's width it is red again.
+    QString wide = target;
+    while (nameWidthTwips(wide) < kGaugeHighTwips)
+        wide.insert(1, QChar(0x0640));
+    retype(name, wide);
+    QVERIFY(gaugeRed(form));
+}
+
+void TestForm3Records::gaugeThresholds()
+{
+    // Widths just on each side of both thresholds, made by stretching a name.
+    addValid(ahmed, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *name = box(form, u"Text1"_s);
+    QString n = mona;
+    QString lastRed, firstGreen, lastGreen, firstWideRed;
+    for (int i = 0; i < 300; ++i) {
+        const double w = nameWidthTwips(n);
+        if (w <= kGaugeLowTwips)
+            lastRed = n;
+        else if (w < kGaugeHighTwips) {
+            if (firstGreen.isEmpty())
+                firstGreen = n;
+            lastGreen = n;
+        } else {
+            firstWideRed = n;
+            break;
+        }
+        n.insert(1, QChar(0x0640));
+    }
+    QVERIFY(!lastRed.isEmpty() && !firstGreen.isEmpty() && !firstWideRed.isEmpty());
+    const QList<std::pair<QString, bool>> cases = {
+        {lastRed, false}, {firstGreen, true}, {lastGreen, true}, {firstWideRed, false}};
+    for (const auto &[text, green] : cases) {
+        retype(name, text);
+        QCOMPARE(gaugeGreen(form), green);
+        QCOMPARE(gaugeRed(form), !green);
+    }
+    // The gauge label grows leftwards from a fixed right edge, as wide as the name.
+    QLabel *gauge = label(form, u"Label9"_s);
+    QVERIFY(qAbs(gauge->x() + gauge->width() - twips(3695)) <= 1);
+    QVERIFY(qAbs(gauge->width() - twips(nameWidthTwips(firstWideRed))) <= 1);
+}
+
+void TestForm3Records::kashidaRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("kept");
+    const QString k = u"\u0640"_s;
+    QTest::newRow("kashida at the end") << (ahmed + k) << true << (ahmed + k);
+    QTest::newRow("kashida at the start") << (k + ahmed) << true << (k + ahmed);
+    QTest::newRow("one kashida only") << k << true << k;
+    QTest::newRow("kashida then a space") << (ahmed + k + u" "_s) << false << (ahmed + k);
+    QTest::newRow("kashida inside") << (u"\u0623\u062d"_s + k + u"\u0645\u062f"_s) << false
+                                    << (u"\u0623\u062d"_s + k + u"\u0645\u062f"_s);
+    QTest::newRow("spaces around") << (u"  "_s + ahmed + u" "_s) << false << ahmed;
+}
+
+void TestForm3Records::kashidaRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, kept);
+    addValid(samir, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *name = box(form, u"Text1"_s);
+    retype(name, typed);
+    tabAway(name);
+    QCOMPARE(name->text(), kept);
+    if (refused) {
+        QCOMPARE(fx->fake.messages, QStringList{kMsgKashidaAtEnds});
+        QVERIFY(name->hasFocus());
+    } else {
+        QVERIFY(fx->fake.messages.isEmpty());
+        QVERIFY(!name->hasFocus());
+        QCOMPARE(label(form, u"Label9"_s)->text(), kept); // measured again after trimming
+    }
+}
+
+void TestForm3Records::duplicateId()
+{
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 5, u"29001011234562"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+    QCOMPARE(id->text(), u"29001011234561"_s);
+
+    // Typing the other record's ID: the fourteenth digit brings it back.
+    retype(id, u"2900101123456"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
+    typeText(id, u"2"_s);
+    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+    QCOMPARE(id->text(), u"29001011234561"_s); // the text it had on entering
+    QCOMPARE(form->OldNum14(), u"29001011234561"_s);
+
+    // Any key release over a stored ID reports it, arrow keys included.
+    fx->fake.messages.clear();
+    QTest::keyClick(id, Qt::Key_Left);
+    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+
+    // Thirteen or fifteen characters are not tested.
+    fx->fake.messages.clear();
+    retype(id, u"290010112345699"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14='29001011234562'"_s).toInt(), 1);
+}
+
+void TestForm3Records::duplicateIdStoredThisVisit()
+{
+    addValid(ahmed, 5, u"29001011234561"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+    QLineEdit *name = box(form, u"Text1"_s);
+    enter(name); // measures the name: the record passes the check
+
+    click(form, u"Command6"_s); // a new record
+    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(name->text(), QString());
+    retype(id, u"29001011239999"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
+    retype(name, fittingName(samir));
+    QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, 5)));
+    retype(box(form, u"Text2"_s), commerce);
+    tabAway(box(form, u"Text2"_s));
+
+    click(form, u"Command6"_s); // stores it and starts another
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14='29001011239999'"_s).toInt(), 1);
+
+    retype(id, u"29001011239999"_s);
+    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+    QCOMPARE(id->text(), QString());
+}
+
+void TestForm3Records::idTrimmedOnLeaving()
+{
+    addValid(ahmed, 5, u"29001011234561"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+    retype(id, u" 2900101 1234567 "_s);
+    tabAway(id);
+    QCOMPARE(id->text(), u"2900101 1234567"_s);
+}
+
+void TestForm3Records::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shownId");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("boxAfter");
+    QTest::newRow("found") << u"29001011234563"_s << u"29001011234563"_s << QString() << u"29001011234563"_s;
+    QTest::newRow("found with leading zeros kept") << u"00001011234562"_s << u"00001011234562"_s << QString()
+                                                   << u"00001011234562"_s;
+    QTest::newRow("not found shows the first") << u"12345"_s << u"29001011234561"_s << QString() << u"12345"_s;
+    QTest::newRow("not numeric") << u"\u0623\u062d\u0645\u062f"_s << u"00001011234562"_s << kMsgBadSearch << kSearchHint;
+    QTest::newRow("empty") << QString() << u"00001011234562"_s << kMsgBadSearch << kSearchHint;
+}
+
+void TestForm3Records::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shownId);
+    QFETCH(QString, message);
+    QFETCH(QString, boxAfter);
+    addValid(ahmed, 1, u"29001011234561"_s);
+    addValid(mona, 2, u"00001011234562"_s);
+    addValid(samir, 3, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    enter(box(form, u"Text1"_s)); // measures the name, so the record passes the check
+    click(form, u"Command4"_s);   // second record
+    QCOMPARE(box(form, u"Text4"_s)->text(), u"00001011234562"_s);
+    fx->fake.messages.clear();
+
+    QLineEdit *find = box(form, u"Text19"_s);
+    slideOut(form); // the panel slides out
+    enter(find);
+    QCOMPARE(find->text(), QString());
+    typeText(find, typed);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(box(form, u"Text4"_s)->text(), shownId);
+    QCOMPARE(fx->fake.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(find->text(), boxAfter);
+}
+
+void TestForm3Records::searchStaysInCurrentList()
+{
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 6, u"29001011234562"_s);
+    EmployeeWindow *form = openForm3();
+    QVERIFY(choose(combo(form, u"DBCombo11"_s), titleText(*fx, 5))); // one title only
+    QCOMPARE(gridNames(form), QStringList{fittingName(ahmed)});
+    QLineEdit *find = box(form, u"Text19"_s);
+    slideOut(form);
+    enter(find);
+    typeText(find, u"29001011234562"_s);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234561"_s); // Mona lies outside the list
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+QTEST_MAIN(TestForm3Records)
+#include "tst_form3records.moc"
