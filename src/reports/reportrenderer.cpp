@@ -141,13 +141,14 @@ private:
             if (text.isEmpty())
                 continue;
             const qreal inner = grid.right[c] - grid.left[c] - 2 * m_padX;
+            const QFont face = cellFont(text, font, inner);
             if (!p) {
                 // Measuring only: a text that fits on one line needs no
                 // layout, and the same text in a column is measured once.
-                tallest = std::max(tallest, measure(text, font, inner));
+                tallest = std::max(tallest, measure(text, face, inner));
                 continue;
             }
-            QTextLayout layout(text, font, m_device);
+            QTextLayout layout(text, face, m_device);
             layout.setTextOption(cellOption(allCentred || block.columns.at(c).centre));
             const qreal h = shape(layout, inner);
             tallest = std::max(tallest, h);
@@ -166,9 +167,27 @@ private:
         return tallest + 2 * m_padY;
     }
 
+    // A date, an ID or a number broken over two lines reads as another
+    // value ("2008/5/2" and "2"), so a cell without a space that is too wide
+    // for its column is set smaller instead, down to two thirds of the size.
+    QFont cellFont(const QString &text, const QFont &font, qreal width) const
+    {
+        for (QChar ch : text)
+            if (ch.isSpace())
+                return font;
+        const qreal advance = QFontMetricsF(font, m_device).horizontalAdvance(text);
+        if (advance <= width)
+            return font;
+        QFont smaller = font;
+        smaller.setPointSizeF(std::max(font.pointSizeF() * 2 / 3,
+                                       font.pointSizeF() * width / advance * 0.97));
+        return smaller;
+    }
+
     qreal measure(const QString &text, const QFont &font, qreal width) const
     {
-        const QString key = text + QChar(font.bold() ? u'b' : u'r') + QString::number(width);
+        const QString key = text + QChar(font.bold() ? u'b' : u'r')
+            + QString::number(font.pointSizeF()) + u'|' + QString::number(width);
         if (auto it = m_measured.constFind(key); it != m_measured.cend())
             return *it;
         qreal h;

@@ -22,6 +22,8 @@ private slots:
     void definitions_data();
     void definitions();
     void longListRepeatsHeaderAndKeepsRows();
+    void datesStandWholeInTheirCells_data();
+    void datesStandWholeInTheirCells();
     void titleWithQuotePrintsItsOwnList();
     void twoRunsInARowKeepTheirOwnFileAndFormula();
     void formula_data();
@@ -218,6 +220,34 @@ void TestReportEngine::longListRepeatsHeaderAndKeepsRows()
     for (int i = 0; i < 70; ++i)
         order << u"موظف رقم %1"_s.arg(1000 + i);
     QVERIFY(inOrder(pages.join(u'\n'), order));
+}
+
+void TestReportEngine::datesStandWholeInTheirCells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("dates");
+    const QString appointed = u"1991/10/24"_s, job = u"2019/11/21"_s, grade = u"2018/12/23"_s,
+                  cadre = u"2017/11/22"_s, birth = u"1968/12/26"_s;
+    QTest::newRow("Seryy00") << u"Seryy00.rpt"_s << QStringList{appointed, job};
+    QTest::newRow("Seryy1") << u"Seryy1.rpt"_s << QStringList{grade, birth, job};
+    QTest::newRow("Seryy2") << u"Seryy2.rpt"_s << QStringList{cadre, appointed};
+    QTest::newRow("Seryy3") << u"Seryy3.rpt"_s << QStringList{appointed, birth};
+}
+
+// A date broken over two lines of its cell reads back as another date.
+void TestReportEngine::datesStandWholeInTheirCells()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, dates);
+    fx->addEmployee({{u"Name"_s, u"وليد عبد الحميد"_s}, {u"TitelIn"_s, 6}, {u"Kind"_s, 1},
+                     {u"JopJop"_s, 12}, {u"Daraga"_s, 4}, {u"Num14"_s, u"27403032101804"_s},
+                     {u"DateTaeen"_s, u"1991/10/24"_s}, {u"DateJopNow"_s, u"2019/11/21"_s},
+                     {u"DateDaragaPrev"_s, u"2018/12/23"_s}, {u"DateDaragaNow"_s, u"2017/11/22"_s},
+                     {u"DateBearth"_s, u"1968/12/26"_s}});
+    const QString text = pdfText(run(file, commercial));
+    QVERIFY(has(text, u"وليد عبد الحميد"_s));
+    for (const QString &date : dates)
+        QVERIFY2(text.contains(date), qPrintable(date + u"\n"_s + text));
 }
 
 void TestReportEngine::titleWithQuotePrintsItsOwnList()
