@@ -1,4 +1,5 @@
 #include "aboutwindow.h"
+#include "windowkit.h"
 #include "ui_form4.h"
 
 #include "lookfont.h"
@@ -39,10 +40,7 @@ AboutWindow::AboutWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    fillBackground(this, Qt::black);
 
     ui->Label1->setFont(lookFont(QStringLiteral("MS Sans Serif"), 13.5, true));
     ui->Label1->setCursor(Qt::PointingHandCursor);

@@ -1,4 +1,5 @@
 #include "backupwindow.h"
+#include "windowkit.h"
 #include "ui_Re.h"
 
 #include "datacontrol.h"
@@ -70,10 +71,7 @@ BackupWindow::BackupWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QPalette green = palette();
-    green.setColor(QPalette::Window, QColor(0, 64, 0));
-    setPalette(green);
-    setAutoFillBackground(true);
+    fillBackground(this, QColor(0, 64, 0));
     const QFont face = lookFont(QStringLiteral("MS Sans Serif"), 13.5, true);
     ui->Label1_0->setFont(face);
     ui->Label1_1->setFont(face);

@@ -1,4 +1,5 @@
 #include "fontwindow.h"
+#include "windowkit.h"
 #include "ui_Form5.h"
 
 #include "lookfont.h"
@@ -15,10 +16,7 @@ FontWindow::FontWindow(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
+    fillBackground(this, Qt::black);
     ui->Label1->setFont(lookFont(QStringLiteral("MS Sans Serif"), 18, false));
 
     m_timer1 = new QTimer(this);

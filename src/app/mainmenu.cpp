@@ -1,4 +1,5 @@
 #include "mainmenu.h"
+#include "windowkit.h"
 #include "ui_Form1.h"
 
 #include "bindings.h"
@@ -69,18 +70,9 @@ MainMenu::MainMenu(QWidget *parent)
     connect(ui->Command5, &QPushButton::clicked, this, &MainMenu::command5Click);
     connect(ui->Tareef, &QAction::triggered, this, &MainMenu::tareefClick);
 
-    m_loadFailed = true;
-    guarded([this] {
-        load();
-        m_loadFailed = false;
-    });
-    if (m_loadFailed) {
-        // The error has been shown and the program is ending: this menu
-        // must never appear with a dead connection behind it.
-        hide();
-        deleteLater();
+    m_loadFailed = !runLoadStep(this, [this] { load(); });
+    if (m_loadFailed)
         return;
-    }
     m_timer1->start();
     m_timer2->start();
 }
@@ -92,11 +84,7 @@ MainMenu::~MainMenu()
 
 void MainMenu::load()
 {
-    const QString folder = platform().programFolder();
-    m_data1->setConnect(connectString(folder));
-    m_data1->setDatabaseName(databasePath(folder));
-    m_data1->setRecordSource(QStringLiteral("REP"));
-    m_data1->refresh();
+    openProgramData(m_data1, QStringLiteral("REP"));
     if (!m_repeat)
         m_repeat = new BoundText(ui->Text3, m_data1, QStringLiteral("Repeat"));
 

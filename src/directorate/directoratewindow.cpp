@@ -1,4 +1,5 @@
 #include "directoratewindow.h"
+#include "windowkit.h"
 #include "ui_Form2.h"
 
 #include "bindings.h"
@@ -38,13 +39,7 @@ DirectorateWindow::DirectorateWindow(QWidget *parent) : QWidget(parent), ui(new 
     connect(ui->Command1, &QPushButton::clicked, this, &DirectorateWindow::command1Click);
     connect(ui->Command3, &QPushButton::clicked, this, &DirectorateWindow::command3Click);
 
-    m_loadFailed = true;
-    guarded([this] {
-        load();
-        m_loadFailed = false;
-    });
-    if (m_loadFailed)
-        deleteLater(); // the error was shown and the program is ending
+    m_loadFailed = !runLoadStep(this, [this] { load(); });
 }
 
 DirectorateWindow::~DirectorateWindow()
@@ -55,11 +50,7 @@ DirectorateWindow::~DirectorateWindow()
 void DirectorateWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
-    const QString folder = platform().programFolder();
-    m_data1->setConnect(connectString(folder));
-    m_data1->setDatabaseName(databasePath(folder));
-    m_data1->setRecordSource(u"SchoolDa"_s);
-    m_data1->refresh();
+    openProgramData(m_data1, u"SchoolDa"_s);
     new BoundText(ui->Text1, m_data1, u"Edara"_s);
     new BoundText(ui->Text7, m_data1, u"SchoolMoaftha"_s);
     new BoundText(ui->Text3, m_data1, u"SchoolMadena"_s);

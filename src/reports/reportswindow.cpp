@@ -1,4 +1,5 @@
 #include "reportswindow.h"
+#include "windowkit.h"
 #include "ui_Reportes.h"
 
 #include "bindings.h"
@@ -42,13 +43,7 @@ ReportsWindow::ReportsWindow(QWidget *parent) : QWidget(parent), ui(new Ui::Repo
     connect(ui->Command4, &QPushButton::clicked, this, &ReportsWindow::command4Click);
     connect(ui->Command5, &QPushButton::clicked, this, &ReportsWindow::command5Click);
 
-    m_loadFailed = true;
-    guarded([this] {
-        load();
-        m_loadFailed = false;
-    });
-    if (m_loadFailed)
-        deleteLater(); // the error was shown and the program is ending
+    m_loadFailed = !runLoadStep(this, [this] { load(); });
 }
 
 ReportsWindow::~ReportsWindow()
@@ -59,11 +54,7 @@ ReportsWindow::~ReportsWindow()
 void ReportsWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
-    const QString folder = platform().programFolder();
-    m_data1->setConnect(connectString(folder));
-    m_data1->setDatabaseName(databasePath(folder));
-    m_data1->setRecordSource(u"TopTitel"_s);
-    m_data1->refresh();
+    openProgramData(m_data1, u"TopTitel"_s);
     // Unbound: the chooser stores nothing, it only names the title.
     m_titles = new LookupList(ui->DBCombo1, m_data1, u"Titel"_s, u"Num"_s);
     ui->DBCombo1->setCurrentIndex(-1);
