@@ -163,10 +163,13 @@ void Recordset::commitPending()
         return;
     if (m_newRow) {
         if (m_edits.isEmpty()) {
-            // A new row nobody touched is dropped, not stored.
+            // A new row nobody touched is dropped, not stored; the bound
+            // boxes show again what is current, so nothing is typed into a
+            // row that no longer exists.
             m_newRow = false;
             m_pos = m_posBeforeNew;
             readCurrent();
+            emit m_owner.currentChanged();
             return;
         }
         QStringList names, marks;
@@ -409,7 +412,9 @@ void DataControl::refresh()
 
 void DataControl::updateRecord()
 {
-    if (!m_db || !m_rs.hasCurrent())
+    // A new row nobody has touched has nothing to write and stays current;
+    // dropping it here would make another row current behind the bound boxes.
+    if (!m_db || !m_rs.hasCurrent() || (m_rs.isNewRow() && !m_rs.isDirty()))
         return;
     m_rs.commitPending();
 }

@@ -158,6 +158,11 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         for (const auto &[control, source] : lookups)
             if (control != Data12)
                 control->refresh();
+        // A file without the duplicate source is refused now, by name, not
+        // found out later by a duplicate test that quietly lets every ID in.
+        if (!Data1->database()->hasTable(Data12->recordSource()))
+            throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
+                                  .arg(Data12->recordSource(), QDir::toNativeSeparators(databasePath(folder))));
     });
     m_chooser->setText(kChooserPrompt);
 

@@ -176,6 +176,13 @@ private slots:
         QVERIFY(rs.bof());
         rs.addNew();
         rs.deleteCurrent(); // a row never stored is simply dropped
+        // On an empty list a move drops the untouched new row and raises;
+        // the boxes are told, so nothing typed goes into a row that is gone.
+        rs.addNew();
+        QSignalSpy told(dc.get(), &DataControl::currentChanged);
+        QVERIFY_THROWS_EXCEPTION(EngineError, rs.moveFirst());
+        QCOMPARE(told.count(), 1);
+        QVERIFY(!rs.hasCurrent());
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt(), 0);
     }
 

@@ -23,6 +23,7 @@ private slots:
 
     void opensOnEmptyTable();
     void opensOnFilledTable();
+    void refusesFileWithoutDuplicateSource();
     void titleRules_data();
     void titleRules();
     void narrowingKeepsStoredJobAndCadre();
@@ -74,6 +75,7 @@ void TestForm3Records::opensOnEmptyTable()
     // The menu's greeting stands in the empty name box until the start-up step.
     QCOMPARE(box(form, u"Text1"_s)->text(), kGreeting);
     QCOMPARE(box(form, u"Text1"_s)->fontInfo().family(), kRequiredFace);
+    QCOMPARE(box(form, u"Text16"_s)->text(), u"Text16"_s);
     QVERIFY(form->timer2()->isActive());
     QCOMPARE(form->timer2()->interval(), 200);
     QCOMPARE(form->timer1()->interval(), 1000);
@@ -126,6 +128,18 @@ void TestForm3Records::opensOnFilledTable()
     QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
     QCOMPARE(grid->model()->columnCount(), 2);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QString());
+}
+
+void TestForm3Records::refusesFileWithoutDuplicateSource()
+{
+    // A file that lacks the source of the duplicate ID test is refused at load,
+    // by name, rather than letting every ID through unchecked.
+    fx->exec(u"DROP VIEW Sery1"_s);
+    QWidget *form = Navigator::get(u"Form3"_s);
+    QVERIFY(form);
+    QCOMPARE(fx->fake.messages.size(), 1);
+    QVERIFY2(fx->fake.messages.first().contains(u"Sery1"_s), qPrintable(fx->fake.messages.first()));
+    QCOMPARE(fx->fake.quitCount, 1);
 }
 
 void TestForm3Records::titleRules_data()
@@ -198,14 +212,20 @@ void TestForm3Records::narrowingKeepsStoredJobAndCadre()
 
 void TestForm3Records::cadreDeleteKey()
 {
-    addValid(ahmed, 5, u"29001011234563"_s);
+    const qint64 id = addValid(ahmed, 5, u"29001011234563"_s);
     EmployeeWindow *form = openForm3();
     QComboBox *cadre = combo(form, u"DBCombo10"_s);
+    const int offered = cadre->count();
     cadre->setFocus(Qt::TabFocusReason);
     QTest::keyClick(cadre, Qt::Key_Delete);
     QCOMPARE(cadre->currentText(), u"0"_s);
+    // Enter on a text the list does not hold adds no entry and stores nothing.
+    QTest::keyClick(cadre, Qt::Key_Return);
+    QCOMPARE(cadre->count(), offered);
     QTest::keyClick(cadre, Qt::Key_Backspace);
     QCOMPARE(cadre->currentText(), u""_s); // other keys do what the box does
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT KaKa FROM Data2009 WHERE ID=?"_s, {id}).toInt(), 2); // stored post unchanged
 }
 
 void TestForm3Records::gaugeFollowsTyping()

@@ -31,6 +31,7 @@ private slots:
     void emptyListButtonsDoNothing();
     void addFailingAndPassing();
     void deleteOnlyRecord();
+    void deleteBlankNewRecord();
     void backWithFailingCheck();
     void gridChoiceFromFailingRecord();
     void switchClicks();
@@ -260,6 +261,23 @@ void TestForm3Work::deleteOnlyRecord()
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 1);
 }
 
+void TestForm3Work::deleteBlankNewRecord()
+{
+    // Add starts a blank record; deleting it at once removes nothing stored.
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 5, u"29001011234562"_s);
+    EmployeeWindow *form = openMeasured();
+    click(form, u"Command6"_s);
+    QCOMPARE(box(form, u"Text1"_s)->text(), QString());
+    slideOut(form);
+    click(form, u"Command7"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 2);
+    QCOMPARE(form->RecCount(), 2);
+    QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(mona)}));
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
+}
+
 void TestForm3Work::backWithFailingCheck()
 {
     addValid(ahmed, 0, u"29001011234561"_s); // filed under the empty title
@@ -355,8 +373,11 @@ void TestForm3Work::chooserTextNamingNoTitle()
     QComboBox *chooser = combo(form, u"DBCombo11"_s);
     chooser->setFocus(Qt::MouseFocusReason);
     chooser->lineEdit()->selectAll();
+    const int titles = chooser->count();
     typeText(chooser, u"\u0633\u064a\u0646"_s);
     QCOMPARE(chooser->currentText(), u"\u0633\u064a\u0646"_s);
+    QTest::keyClick(chooser, Qt::Key_Return); // a typed text does not join the list of titles
+    QCOMPARE(chooser->count(), titles);
     QCOMPARE(gridNames(form).size(), 2); // ordering unchanged
     QCOMPARE(label(form, u"Label31"_s)->text(), label(form, u"Label34"_s)->text());
     click(form, u"Command4"_s); // the employee source still works
