@@ -14,6 +14,7 @@
 #include "rules.h"
 #include "texts.h"
 #include "titlerule.h"
+#include "windowkit.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -54,13 +55,6 @@ void setForeground(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-void setBackground(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Window, c);
-    w->setPalette(p);
-}
 
 QFont exactFace(double pt)
 {
@@ -132,10 +126,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         m_timer1->start();
 
         const QString folder = platform().programFolder();
-        Data1->setConnect(connectString(folder));
-        Data1->setDatabaseName(databasePath(folder));
-        Data1->setRecordSource(QStringLiteral("Data2009"));
-        Data1->refresh();
+        openProgramData(Data1, QStringLiteral("Data2009"));
 
         const QList<QPair<DataControl *, QString>> lookups = {
             {Data2, QStringLiteral("TheKind")}, {Data3, QStringLiteral("TopTitel")},
@@ -350,7 +341,7 @@ void EmployeeWindow::length()
     setGaugeCaption(QString());
     setGaugeCaption(ui->Text1->text());
     const bool suitable = nameWidthSuitable(nameWidthTwips(ui->Label9->text()));
-    setBackground(ui->Label9, suitable ? kGreen : kRed);
+    fillBackground(ui->Label9, suitable ? kGreen : kRed);
     const QString verdict = suitable ? ui->Label11->text() : ui->Label10->text();
     ui->Label9->setAccessibleName(verdict);
     ui->Picture1->setAccessibleName(verdict);

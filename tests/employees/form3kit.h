@@ -177,4 +177,19 @@ inline QString titleText(Fixture &fx, int num)
     return fx.scalar(u"SELECT Titel FROM TopTitel WHERE Num=?"_s, {num}).toString();
 }
 
+// A qualification in the example's form: it passes the year rule.
+inline const QString commerce = u"\u0628.\u062a\u062c\u0627\u0631\u0629 1985"_s;
+
+// Stores an employee whose record passes the check, with `more` on top.
+inline qint64 addValidEmployee(Fixture &fx, const QString &base, int title, const QString &id,
+                               const QVariantMap &more = {})
+{
+    QVariantMap fields{{u"Name"_s, fittingName(base)}, {u"TitelIn"_s, title}, {u"Num14"_s, id},
+                       {u"Moahal"_s, commerce}, {u"Moahalyear"_s, u"1985"_s}, {u"Kind"_s, 1},
+                       {u"JopJop"_s, 10}, {u"KaKa"_s, 2}, {u"Daraga"_s, 1}};
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        fields.insert(it.key(), it.value());
+    return fx.addEmployee(fields);
+}
+
 } // namespace form3kit

@@ -9,7 +9,6 @@ using namespace form3kit;
 using namespace EmployeeTexts;
 
 namespace {
-const QString commerce = u"\u0628.\u062a\u062c\u0627\u0631\u0629 1985"_s;
 const QString ahmed = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f \u0639\u0644\u064a"_s;
 const QString mona = u"\u0645\u0646\u0649 \u0633\u0627\u0644\u0645 \u062d\u0633\u0646"_s;
 const QString samir = u"\u0633\u0645\u064a\u0631 \u0641\u0624\u0627\u062f \u0639\u0645\u0631"_s;
@@ -73,12 +72,7 @@ void TestForm3Work::cleanup()
 
 qint64 TestForm3Work::addValid(const QString &base, int title, const QString &id, const QVariantMap &more)
 {
-    QVariantMap fields{{u"Name"_s, fittingName(base)}, {u"TitelIn"_s, title}, {u"Num14"_s, id},
-                       {u"Moahal"_s, commerce}, {u"Moahalyear"_s, u"1985"_s}, {u"Kind"_s, 1},
-                       {u"JopJop"_s, 10}, {u"KaKa"_s, 2}, {u"Daraga"_s, 1}};
-    for (auto it = more.cbegin(); it != more.cend(); ++it)
-        fields.insert(it.key(), it.value());
-    return fx->addEmployee(fields);
+    return addValidEmployee(*fx, base, title, id, more);
 }
 
 void TestForm3Work::leavingStoresTheEdit_data()
