@@ -92,15 +92,22 @@ int main(int argc, char **argv)
     report("floor: title ordering keys", floorRuns);
     const double floor = percentile(floorRuns, 0.5);
 
-    const auto openRuns = timeIt(5, [] {
+    auto openOnce = [] {
         EmployeeWindow *form = openForm3();
         QCoreApplication::processEvents();
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    });
+    };
     char target[96];
     std::snprintf(target, sizeof target, "   target < %.1f ms", 1.5 * floor + 150);
-    report("open Form3 through start-up", openRuns, target);
+    // The menu opens the employee window while its own connection still
+    // holds the file, so the window finds the key already derived.
+    {
+        auto menuConnection = Database::shared(fx.dbPath(), databasePassword(fx.folder()));
+        report("open Form3 through start-up", timeIt(5, openOnce), target);
+    }
+    // For comparison: nobody holds the file, so the window derives the key.
+    report("  same, file not yet open", timeIt(5, openOnce));
 
     EmployeeWindow *form = openForm3();
     form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setFocus(); // measures the name

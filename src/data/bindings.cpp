@@ -86,6 +86,7 @@ void LookupList::fill()
     if (m_rows->isOpen()) {
         bindingCall([&] {
             Recordset &rs = m_rows->recordset();
+            rs.preload({m_shown, m_stored});
             for (int i = 0; i < rs.recordCount(); ++i)
                 m_box->addItem(rs.valueAt(i, m_shown).toString(), rs.valueAt(i, m_stored));
         });

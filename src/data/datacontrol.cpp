@@ -344,6 +344,24 @@ void Recordset::setField(const QString &name, const QVariant &value)
     emit m_owner.edited(c);
 }
 
+void Recordset::preload(const QStringList &names) const
+{
+    if (!m_db || m_keys.empty())
+        return;
+    QStringList columns;
+    for (const QString &n : names)
+        columns << quoted(column(n));
+    auto st = m_db->prepare(QStringLiteral("SELECT ID,%1 FROM %2").arg(columns.join(QLatin1Char(',')), quoted(m_table)));
+    QList<QHash<qint64, QVariant> *> caches;
+    for (const QString &n : names)
+        caches << &m_cache[column(n)];
+    while (st.step()) {
+        const qint64 key = st.value(0).toLongLong();
+        for (int i = 0; i < caches.size(); ++i)
+            caches[i]->insert(key, st.value(i + 1));
+    }
+}
+
 QVariant Recordset::valueAt(int index, const QString &name) const
 {
     if (!m_db || index < 0 || index >= int(m_keys.size()))

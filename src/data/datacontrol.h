@@ -48,6 +48,9 @@ public:
     // Value of a field in any row, for grids and lists; cached per column.
     QVariant valueAt(int index, const QString &name) const;
     qint64 keyAt(int index) const { return m_keys.at(size_t(index)); }
+    // Reads the given fields of every row in one pass, for short lists
+    // (lookup tables) that are shown whole; valueAt() then needs no query.
+    void preload(const QStringList &names) const;
 
 private:
     friend class DataControl;
