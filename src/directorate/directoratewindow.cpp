@@ -51,6 +51,9 @@ void DirectorateWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
     openProgramData(m_data1, u"SchoolDa"_s);
+    // A file without the directorate's row gets one from what is typed.
+    if (m_data1->recordset().recordCount() == 0)
+        m_data1->recordset().addNew();
     new BoundText(ui->Text1, m_data1, u"Edara"_s);
     new BoundText(ui->Text7, m_data1, u"SchoolMoaftha"_s);
     new BoundText(ui->Text3, m_data1, u"SchoolMadena"_s);

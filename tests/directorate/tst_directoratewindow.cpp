@@ -33,6 +33,7 @@ private slots:
     void printAfterEditPrintsEditedValues();
     void missingDefinitionPrintsNothingSilently();
     void backStoresTheEdit();
+    void emptyTableKeepsWhatIsTyped();
 
 private:
     DirectorateWindow *open();
@@ -173,6 +174,19 @@ void TestDirectorateWindow::backStoresTheEdit()
     QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
              u"الجيزة الكبرى"_s);
     QVERIFY(log->runs.isEmpty());
+}
+
+void TestDirectorateWindow::emptyTableKeepsWhatIsTyped()
+{
+    // With no row to show, what the clerk types becomes the directorate's row.
+    fx->exec(u"DELETE FROM SchoolDa"_s);
+    DirectorateWindow *w = open();
+    box(w, "Text1")->setFocus();
+    type(box(w, "Text1"), u"إدارة شرق"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    settle();
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM SchoolDa"_s).toInt(), 1);
+    QCOMPARE(fx->scalar(u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة شرق"_s);
 }
 
 QTEST_MAIN(TestDirectorateWindow)
