@@ -1,6 +1,8 @@
 #include "platform.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -25,6 +27,11 @@ public:
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text, QMessageBox::Ok,
                         QApplication::activeWindow());
         box.setLayoutDirection(Qt::RightToLeft);
+        // The office reads Arabic: the one button says so, without a picture.
+        if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
+            ok->setText(QStringLiteral("موافق"));
+            ok->setIcon(QIcon());
+        }
         box.exec();
     }
 
