@@ -1,7 +1,7 @@
 // Report timings on a generated database of 100,000 employee records:
 // the 1-secret list of a title holding 5,000 of them, and the statistics
 // report over all. Targets: list < 3 s and < 300 MB, statistics < 1 s.
-//   bench_reports [records]      (run with QT_QPA_PLATFORM=offscreen)
+//   bench_reports [records]      (needs no screen)
 
 #include "database.h"
 #include "engineerror.h"
@@ -62,6 +62,8 @@ double timeRun(const QString &folder, const QString &file, const std::optional<Q
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
