@@ -42,19 +42,9 @@ long peakKb()
 double timeRun(const QString &folder, const QString &file, const std::optional<QString> &title,
                const QString &pdf)
 {
-    ReportEngine rt(nullptr, u"rt"_s);
-    rt.setConnect(connectString(folder));
     QElapsedTimer t;
     t.start();
-    rt.setReportFileName(ReportEngine::reportPath(folder, file));
-    rt.prepare();
-    if (title) {
-        rt.setSelectionFormula(QString());
-        rt.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-        rt.prepare();
-    }
-    rt.setPdfFile(pdf);
-    rt.run();
+    ReportEngine::runToPdf(folder, file, title, pdf);
     return t.nsecsElapsed() / 1e9;
 }
 

@@ -27,22 +27,6 @@ QString usage()
            u"  velmora --select \"عنوان الكشف\" --pdf-dir مجلد"_s;
 }
 
-void runOne(const QString &folder, const QString &file, const std::optional<QString> &title,
-            const QString &pdf)
-{
-    ReportEngine engine(nullptr, u"rt"_s);
-    engine.setConnect(connectString(folder));
-    engine.setReportFileName(ReportEngine::reportPath(folder, file));
-    engine.prepare();
-    if (title) {
-        engine.setSelectionFormula(QString());
-        engine.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-        engine.prepare();
-    }
-    engine.setPdfFile(pdf);
-    engine.run();
-}
-
 } // namespace
 
 int runReportCommand(const QStringList &args)
@@ -96,7 +80,7 @@ int runReportCommand(const QStringList &args, const QString &programFolder)
                 say(u"اسم ملف التقرير بلا مجلد: التقارير تقرأ من مجلد البرنامج."_s);
                 return 2;
             }
-            runOne(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
+            ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
             return 0;
         }
         if (pdfDir.isEmpty()) {
@@ -117,7 +101,7 @@ int runReportCommand(const QStringList &args, const QString &programFolder)
             const QString out = QDir(pdfDir).absoluteFilePath(QFileInfo(file).completeBaseName()
                                                               + u".pdf"_s);
             try {
-                runOne(programFolder, file, select, out);
+                ReportEngine::runToPdf(programFolder, file, select, out);
                 std::fputs(QDir::toNativeSeparators(out).toLocal8Bit().constData(), stdout);
                 std::fputs("\n", stdout);
             } catch (const EngineError &e) {

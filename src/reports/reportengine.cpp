@@ -377,3 +377,19 @@ bool ReportEngine::choosePrinter(QWidget *parent)
     dialog.setWindowTitle(u"ضبـــط الطابعــة"_s);
     return dialog.exec() == QDialog::Accepted;
 }
+
+void ReportEngine::runToPdf(const QString &folder, const QString &file,
+                            const std::optional<QString> &title, const QString &pdf)
+{
+    ReportEngine engine(nullptr, QStringLiteral("rt"));
+    engine.setConnect(connectString(folder));
+    engine.setReportFileName(reportPath(folder, file));
+    engine.prepare();
+    if (title) {
+        engine.setSelectionFormula(QString());
+        engine.setSelectionFormula(QStringLiteral("{Sery1.Titel}='") + *title + QStringLiteral("'"));
+        engine.prepare();
+    }
+    engine.setPdfFile(pdf);
+    engine.run();
+}

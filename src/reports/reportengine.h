@@ -57,6 +57,10 @@ public:
 
     // folder + one "/" + name, as the windows name their definition files.
     static QString reportPath(const QString &folder, const QString &name);
+    // One whole run of a definition in `folder` into a PDF file, with the
+    // list filter when a title is given (the command line and benchmarks).
+    static void runToPdf(const QString &folder, const QString &file,
+                         const std::optional<QString> &title, const QString &pdf);
 
     // Process-wide output: when a folder is set every run writes
     // <folder>/<report>.pdf (then <report>-2.pdf, ...) instead of opening the
