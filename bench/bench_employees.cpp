@@ -3,6 +3,7 @@
 // add, delete and an ordering switch. Prints medians and 99th percentiles.
 // Usage: bench_employees [records]
 #include "employeewindow.h"
+#include "form3kit.h"
 #include "namegauge.h"
 #include "navigator.h"
 #include "seed.h"
@@ -45,16 +46,10 @@ std::vector<double> timeIt(int runs, const std::function<void()> &step)
     return out;
 }
 
+// As the menu opens it, then the start-up step.
 EmployeeWindow *openForm3()
 {
-    auto *form = static_cast<EmployeeWindow *>(Navigator::get(QStringLiteral("Form3")));
-    auto *name = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
-    if (name->text().isEmpty())
-        name->setText(EmployeeTexts::kGreeting);
-    QFont face = name->font();
-    face.setFamily(EmployeeTexts::kRequiredFace);
-    name->setFont(face);
-    form->show();
+    EmployeeWindow *form = form3kit::showForm3AsMenu();
     form->timer2Tick();
     return form;
 }

@@ -39,10 +39,9 @@ inline void registerWindows()
 
 // As the menu's button does: take the name box (creating the window), put the
 // greeting into an empty one, set the face, show. Then the start-up step.
-inline EmployeeWindow *openForm3(bool runStartUp = true)
+inline EmployeeWindow *showForm3AsMenu()
 {
-    QWidget *w = Navigator::get(u"Form3"_s);
-    auto *form = qobject_cast<EmployeeWindow *>(w);
+    auto *form = qobject_cast<EmployeeWindow *>(Navigator::get(u"Form3"_s));
     if (!form)
         return nullptr;
     auto *name = form->findChild<QLineEdit *>(u"Text1"_s);
@@ -52,6 +51,14 @@ inline EmployeeWindow *openForm3(bool runStartUp = true)
     face.setFamily(EmployeeTexts::kRequiredFace);
     name->setFont(face);
     form->show();
+    return form;
+}
+
+inline EmployeeWindow *openForm3(bool runStartUp = true)
+{
+    EmployeeWindow *form = showForm3AsMenu();
+    if (!form)
+        return nullptr;
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form))
         qWarning("Form3 did not become active");
