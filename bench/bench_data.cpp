@@ -1,6 +1,6 @@
 // Data engine figures on a generated file of 100,000 employee records.
 // Usage: bench_data [records]   (prints one line per figure)
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 #include "seed.h"
 
 #include <QCoreApplication>

@@ -2,13 +2,13 @@
 // opening Form3 until its start-up step has run, each navigation button,
 // add, delete and an ordering switch. Prints medians and 99th percentiles.
 // Usage: bench_employees [records]
-#include "employeewindow.h"
+#include "employees/employeewindow.h"
 #include "form3kit.h"
-#include "namegauge.h"
-#include "navigator.h"
+#include "employees/namegauge.h"
+#include "kit/navigator.h"
 #include "seed.h"
 #include "testsupport.h"
-#include "texts.h"
+#include "employees/texts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // report over all. Targets: list < 3 s and < 300 MB, statistics < 1 s.
 //   bench_reports [records]      (needs no screen)
 
-#include "database.h"
-#include "engineerror.h"
-#include "reportengine.h"
+#include "data/database.h"
+#include "data/engineerror.h"
+#include "reports/reportengine.h"
 #include "seed.h"
 
 #include <QApplication>

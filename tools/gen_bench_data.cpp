@@ -2,7 +2,7 @@
 // generated employee records, for the benchmarks.
 #include "seed.h"
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QCoreApplication>
 #include <QDir>

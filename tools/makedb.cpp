@@ -3,7 +3,7 @@
 // it may hold the office's records.
 #include "seed.h"
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QCoreApplication>
 #include <QDir>

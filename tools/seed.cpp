@@ -1,6 +1,6 @@
 #include "seed.h"
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "backupwindow.h"
-#include "windowkit.h"
+#include "app/backupwindow.h"
+#include "kit/windowkit.h"
 #include "ui_Re.h"
 
-#include "datacontrol.h"
-#include "engineerror.h"
-#include "lookfont.h"
-#include "navigator.h"
-#include "platform.h"
-#include "windows.h"
+#include "data/datacontrol.h"
+#include "data/engineerror.h"
+#include "kit/lookfont.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "app/windows.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "fontwindow.h"
-#include "windowkit.h"
+#include "app/fontwindow.h"
+#include "kit/windowkit.h"
 #include "ui_Form5.h"
 
-#include "lookfont.h"
-#include "navigator.h"
-#include "platform.h"
-#include "windows.h"
+#include "kit/lookfont.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "app/windows.h"
 
 #include <QTimer>
 

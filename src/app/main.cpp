@@ -1,63 +1,65 @@
-#include "navigator.h"
-#include "platform.h"
-#include "windows.h"
-
-#ifdef VELMORA_HAVE_EMPLOYEES
-#include "employeewindow.h"
-#endif
-#ifdef VELMORA_HAVE_REPORTS
-#include "commandline.h"
-#include "reportswindow.h"
-#endif
-#ifdef VELMORA_HAVE_DIRECTORATE
-#include "directoratewindow.h"
-#endif
+#include "app/commandline.h"
+#include "app/windows.h"
+#include "directorate/directoratewindow.h"
+#include "employees/employeewindow.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "reports/reportswindow.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-#include <cstring>
 
-int main(int argc, char *argv[])
+namespace {
+
+QStringList argumentsOf(int argc, char *argv[])
 {
-    // Printing from the command line needs no screen.
-    for (int i = 1; i < argc; ++i)
-        if ((!std::strcmp(argv[i], "--report") || !std::strcmp(argv[i], "--select"))
-            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Qt's own dialogs (printer, print preview) speak Arabic too.
-    QTranslator qtArabic;
-    if (qtArabic.load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtArabic);
-    setDefaultErrorHandler([](const QString &message) {
-        platform().showMessage(message);
-        platform().quit();
-    });
-
-#ifdef VELMORA_HAVE_REPORTS
-    if (const int rc = runReportCommand(app.arguments()); rc >= 0)
-        return rc;
-#endif
-
+// The one place that knows every window.
+void registerWindows()
+{
     Navigator::registerWindow(QStringLiteral("Form1"), createMainMenu);
     Navigator::registerWindow(QStringLiteral("Form5"), createFontWindow);
     Navigator::registerWindow(QStringLiteral("Re"), createBackupWindow);
     Navigator::registerWindow(QStringLiteral("form4"), createAboutWindow);
-#ifdef VELMORA_HAVE_EMPLOYEES
     Navigator::registerWindow(QStringLiteral("Form3"), createEmployeeWindow);
-#endif
-#ifdef VELMORA_HAVE_REPORTS
     Navigator::registerWindow(QStringLiteral("Reportes"), createReportsWindow);
-#endif
-#ifdef VELMORA_HAVE_DIRECTORATE
     Navigator::registerWindow(QStringLiteral("Form2"), createDirectorateWindow);
-#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Decided before anything else: a command never opens a window, and needs no screen.
+    const CommandLine command = CommandLine::parse(argumentsOf(argc, argv));
+    if (!command.opensWindows() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Qt's own dialogs (printer, print preview) and help headings speak Arabic too.
+    QTranslator qtArabic;
+    if (qtArabic.load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtArabic);
+
+    if (!command.opensWindows())
+        return command.run(platform().programFolder());
+
+    setDefaultErrorHandler([](const QString &message) {
+        platform().showMessage(message);
+        platform().quit();
+    });
+    registerWindows();
 
     // Starting the program is opening the main menu; it ends with its last window.
     QWidget *menu = Navigator::show(QStringLiteral("Form1"));

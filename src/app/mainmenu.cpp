@@ -1,14 +1,14 @@
-#include "mainmenu.h"
-#include "windowkit.h"
+#include "app/mainmenu.h"
+#include "kit/windowkit.h"
 #include "ui_Form1.h"
 
-#include "bindings.h"
-#include "database.h"
-#include "datacontrol.h"
-#include "lookfont.h"
-#include "navigator.h"
-#include "platform.h"
-#include "windows.h"
+#include "kit/bindings.h"
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "kit/lookfont.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "app/windows.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QString>
 #include <QVariant>

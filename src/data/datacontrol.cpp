@@ -1,4 +1,4 @@
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 #include <QDir>
 #include <algorithm>

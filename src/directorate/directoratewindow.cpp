@@ -1,14 +1,14 @@
-#include "directoratewindow.h"
-#include "windowkit.h"
+#include "directorate/directoratewindow.h"
+#include "kit/windowkit.h"
 #include "ui_Form2.h"
 
-#include "bindings.h"
-#include "database.h"
-#include "datacontrol.h"
-#include "lookfont.h"
-#include "navigator.h"
-#include "platform.h"
-#include "reportengine.h"
+#include "kit/bindings.h"
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "kit/lookfont.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "reports/reportengine.h"
 
 #include <QCloseEvent>
 #include <QLabel>

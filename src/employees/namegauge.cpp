@@ -1,6 +1,6 @@
-#include "namegauge.h"
+#include "employees/namegauge.h"
 
-#include "texts.h"
+#include "employees/texts.h"
 
 #include <QFontMetricsF>
 #include <QImage>

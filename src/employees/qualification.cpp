@@ -1,6 +1,6 @@
-#include "qualification.h"
+#include "employees/qualification.h"
 
-#include "rules.h"
+#include "employees/rules.h"
 
 Qualification qualificationRule(const QString &text)
 {

@@ -1,7 +1,7 @@
-#include "recordcheck.h"
+#include "employees/recordcheck.h"
 
-#include "rules.h"
-#include "texts.h"
+#include "employees/rules.h"
+#include "employees/texts.h"
 
 using namespace EmployeeTexts;
 

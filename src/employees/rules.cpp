@@ -1,4 +1,4 @@
-#include "rules.h"
+#include "employees/rules.h"
 
 #include <QRegularExpression>
 

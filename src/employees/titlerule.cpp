@@ -1,6 +1,6 @@
-#include "titlerule.h"
+#include "employees/titlerule.h"
 
-#include "texts.h"
+#include "employees/texts.h"
 
 using namespace EmployeeTexts;
 

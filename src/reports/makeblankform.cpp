@@ -2,8 +2,8 @@
 // report engine itself, so the paper form and the printed lists look alike.
 //   makeblankform DEFINITION.rpt OUT.pdf
 
-#include "engineerror.h"
-#include "reportengine.h"
+#include "data/engineerror.h"
+#include "reports/reportengine.h"
 
 #include <QGuiApplication>
 #include <cstdio>

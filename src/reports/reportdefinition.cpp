@@ -1,6 +1,6 @@
-#include "reportdefinition.h"
+#include "reports/reportdefinition.h"
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QFile>
 #include <QFileInfo>

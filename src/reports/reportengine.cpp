@@ -1,7 +1,7 @@
-#include "reportengine.h"
+#include "reports/reportengine.h"
 
-#include "database.h"
-#include "engineerror.h"
+#include "data/database.h"
+#include "data/engineerror.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportdefinition.h"
-#include "reportrenderer.h"
+#include "reports/reportdefinition.h"
+#include "reports/reportrenderer.h"
 
 #include <QObject>
 #include <QString>

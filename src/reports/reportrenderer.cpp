@@ -1,6 +1,6 @@
-#include "reportrenderer.h"
+#include "reports/reportrenderer.h"
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

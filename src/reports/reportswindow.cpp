@@ -1,15 +1,15 @@
-#include "reportswindow.h"
-#include "windowkit.h"
+#include "reports/reportswindow.h"
+#include "kit/windowkit.h"
 #include "ui_Reportes.h"
 
-#include "bindings.h"
-#include "database.h"
-#include "datacontrol.h"
-#include "lookfont.h"
-#include "navigator.h"
-#include "platform.h"
-#include "reportchoice.h"
-#include "reportengine.h"
+#include "kit/bindings.h"
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "kit/lookfont.h"
+#include "kit/navigator.h"
+#include "kit/platform.h"
+#include "reports/reportchoice.h"
+#include "reports/reportengine.h"
 
 #include <QCloseEvent>
 

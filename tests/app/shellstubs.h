@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigator.h"
+#include "kit/navigator.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

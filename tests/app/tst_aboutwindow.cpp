@@ -1,8 +1,8 @@
-#include "aboutwindow.h"
-#include "mainmenu.h"
+#include "app/aboutwindow.h"
+#include "app/mainmenu.h"
 #include "shellstubs.h"
 #include "testsupport.h"
-#include "windows.h"
+#include "app/windows.h"
 
 #include <QDir>
 #include <QImage>

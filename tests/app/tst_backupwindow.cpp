@@ -1,10 +1,10 @@
-#include "backupwindow.h"
-#include "mainmenu.h"
+#include "app/backupwindow.h"
+#include "app/mainmenu.h"
 #include "shellstubs.h"
 #include "testsupport.h"
-#include "windows.h"
+#include "app/windows.h"
 
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "fontwindow.h"
+#include "app/fontwindow.h"
 #include "shellstubs.h"
 #include "testsupport.h"
-#include "windows.h"
+#include "app/windows.h"
 
 #include <QLabel>
 #include <QTest>

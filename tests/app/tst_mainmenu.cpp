@@ -1,9 +1,9 @@
-#include "mainmenu.h"
+#include "app/mainmenu.h"
 #include "shellstubs.h"
 #include "testsupport.h"
-#include "windows.h"
+#include "app/windows.h"
 
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,32 +1,14 @@
-#include "bindings.h"
-#include "datacontrol.h"
-#include "testsupport.h"
+#include "data/databaselock.h"
+#include "data/datacontrol.h"
+#include "datafixture.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
-#include <QTableView>
+#include <QSysInfo>
 #include <QtTest>
 
 class TestData : public QObject
 {
     Q_OBJECT
-
-    // A data control over the fixture's file, refreshed on `source`.
-    static std::unique_ptr<DataControl> control(Fixture &f, const QString &source)
-    {
-        auto dc = std::make_unique<DataControl>(nullptr, QStringLiteral("Data1"));
-        dc->setConnect(connectString(f.folder()));
-        dc->setDatabaseName(f.dbPath());
-        dc->setRecordSource(source);
-        dc->refresh();
-        return dc;
-    }
-
-    static QString nameAt(Fixture &f, qint64 id)
-    {
-        return f.scalar(QStringLiteral("SELECT Name FROM Data2009 WHERE ID=?"), {id}).toString();
-    }
 
 private slots:
     void refusesFilesItCannotOpen_data()
@@ -42,7 +24,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, mustName);
-        Fixture f;
+        DataFixture f;
         DataControl dc(nullptr, QStringLiteral("Data1"));
         dc.setConnect(connectString(f.folder()));
         dc.setDatabaseName(f.dbPath());
@@ -70,10 +52,10 @@ private slots:
 
     void movesAtTheEnds()
     {
-        Fixture f;
+        DataFixture f;
         for (const char *n : {"أ", "ب", "ج"})
             f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
-        auto dc = control(f, QStringLiteral("select * from Data2009 order by name"));
+        auto dc = f.control(QStringLiteral("select * from Data2009 order by name"));
         Recordset &rs = dc->recordset();
         QCOMPARE(rs.recordCount(), 3);
         QVERIFY(!rs.bof() && !rs.eof());
@@ -91,8 +73,8 @@ private slots:
 
     void emptySourceRaisesOnMoves()
     {
-        Fixture f;
-        auto dc = control(f, QStringLiteral("select * from Data2009 where TitelIn = 9999 order by Kind"));
+        DataFixture f;
+        auto dc = f.control(QStringLiteral("select * from Data2009 where TitelIn = 9999 order by Kind"));
         Recordset &rs = dc->recordset();
         QCOMPARE(rs.recordCount(), 0);
         QVERIFY(rs.bof() && rs.eof());
@@ -106,10 +88,10 @@ private slots:
 
     void findFirstBindsTheValue()
     {
-        Fixture f;
+        DataFixture f;
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}, {QStringLiteral("Num14"), QStringLiteral("01234567890123")}});
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ب")}, {QStringLiteral("Num14"), QStringLiteral("1234567890123")}});
-        auto dc = control(f, QStringLiteral("Data2009"));
+        auto dc = f.control(QStringLiteral("Data2009"));
         Recordset &rs = dc->recordset();
         rs.findFirst(QStringLiteral("Num14"), QStringLiteral("1234567890123"));
         QVERIFY(!rs.noMatch());
@@ -132,10 +114,10 @@ private slots:
     void commitTriggers()
     {
         QFETCH(QString, trigger);
-        Fixture f;
+        DataFixture f;
         const qint64 first = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("قديم")}, {QStringLiteral("Num14"), QStringLiteral("1")}});
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ثان")}, {QStringLiteral("Num14"), QStringLiteral("2")}});
-        auto dc = control(f, QStringLiteral("Data2009"));
+        auto dc = f.control(QStringLiteral("Data2009"));
         auto fire = [&] {
             if (trigger == QLatin1String("move")) dc->recordset().moveNext();
             else if (trigger == QLatin1String("find")) dc->recordset().findFirst(QStringLiteral("Num14"), QStringLiteral("2"));
@@ -146,9 +128,9 @@ private slots:
         const bool stores = trigger != QLatin1String("none");
 
         dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("جديد"));
-        QCOMPARE(nameAt(f, first), QStringLiteral("قديم")); // not before the trigger
+        QCOMPARE(f.nameAt(first), QStringLiteral("قديم")); // not before the trigger
         fire();
-        QCOMPARE(nameAt(f, first), stores ? QStringLiteral("جديد") : QStringLiteral("قديم"));
+        QCOMPARE(f.nameAt(first), stores ? QStringLiteral("جديد") : QStringLiteral("قديم"));
 
         if (!dc->isOpen())
             dc->refresh();
@@ -162,9 +144,9 @@ private slots:
 
     void untouchedNewRowIsDroppedAndDeleteWorks()
     {
-        Fixture f;
+        DataFixture f;
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}});
-        auto dc = control(f, QStringLiteral("Data2009"));
+        auto dc = f.control(QStringLiteral("Data2009"));
         Recordset &rs = dc->recordset();
         rs.addNew();
         QVERIFY(rs.hasCurrent());
@@ -188,8 +170,8 @@ private slots:
 
     void emptyNameAndSourceReleaseTheFile()
     {
-        Fixture f;
-        auto dc = control(f, QStringLiteral("REP"));
+        DataFixture f;
+        auto dc = f.control(QStringLiteral("REP"));
         QVERIFY(dc->isOpen());
         dc->setDatabaseName(QString());
         dc->setRecordSource(QString());
@@ -205,64 +187,31 @@ private slots:
         QCOMPARE(dc->recordset().recordCount(), 1);
     }
 
-    // Bound boxes show the current row, and program text counts as an edit.
-    void boundTextAndLookup()
+    // One holder at a time, whatever the path is called; a dead holder's lock is taken over.
+    void lockKeepsASecondHolderOut()
     {
-        Fixture f;
-        const qint64 id = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أحمد")}, {QStringLiteral("JopJop"), 70}});
-        auto dc = control(f, QStringLiteral("Data2009"));
-        QLineEdit name;
-        new BoundText(&name, dc.get(), QStringLiteral("Name"));
-        QCOMPARE(name.text(), QStringLiteral("أحمد"));
+        DataFixture f;
+        const QString link = f.folder() + QStringLiteral("/other-name.mdb");
+        QVERIFY(QFile::link(f.dbPath(), link));
+        {
+            DatabaseLock first(f.dbPath());
+            QVERIFY(!DatabaseLock::heldElsewhere(f.dbPath()));
+            QVERIFY(first.tryLock());
+            DatabaseLock second(link);
+            QVERIFY(!second.tryLock());
+            QVERIFY(DatabaseLock::heldElsewhere(link));
+        }
+        QVERIFY(!QFile::exists(DatabaseLock::lockPath(f.dbPath())));
 
-        DataControl jobs(nullptr, QStringLiteral("Data4"));
-        jobs.setDatabaseName(f.dbPath());
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
-        jobs.refresh();
-        QComboBox jobBox;
-        auto *lookup = new LookupList(&jobBox, &jobs, QStringLiteral("NamejopS"), QStringLiteral("NjopS"));
-        lookup->bindTo(dc.get(), QStringLiteral("JopJop"));
-        QCOMPARE(jobBox.count(), 7);
-        const QString shown70 = f.scalar(QStringLiteral("SELECT NamejopS FROM JopS WHERE NjopS=70")).toString();
-        QCOMPARE(lookup->text(), shown70);
-
-        // Narrowing the list so that 70 is not offered changes nothing stored.
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS =0 order by NjopS"));
-        jobs.refresh();
-        QCOMPARE(lookup->text(), QString());
-        name.setText(QStringLiteral("أحمد علي"));
-        dc->updateRecord();
-        QCOMPARE(f.scalar(QStringLiteral("SELECT JopJop FROM Data2009 WHERE ID=?"), {id}).toInt(), 70);
-        QCOMPARE(nameAt(f, id), QStringLiteral("أحمد علي"));
-
-        // Choosing a row stores its stored column.
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
-        jobs.refresh();
-        jobBox.setCurrentIndex(0);
-        emit jobBox.activated(0);
-        dc->updateRecord();
-        QCOMPARE(f.scalar(QStringLiteral("SELECT JopJop FROM Data2009 WHERE ID=?"), {id}).toInt(), 65);
-    }
-
-    void gridFollowsBothWays()
-    {
-        Fixture f;
-        for (const char *n : {"أ", "ب", "ج"})
-            f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
-        auto dc = control(f, QStringLiteral("Data2009"));
-        QTableView view;
-        GridBinding grid(&view, dc.get(), {{QStringLiteral("الاسم"), QStringLiteral("Name")}, {QString(), QString()}});
-        QSignalSpy changed(&grid, &GridBinding::rowChanged);
-        QCOMPARE(view.model()->rowCount(), 3);
-        QCOMPARE(view.model()->index(2, 0).data().toString(), QStringLiteral("ج"));
-        dc->recordset().moveLast();
-        QCOMPARE(view.currentIndex().row(), 2);
-        view.setCurrentIndex(view.model()->index(1, 0));
-        QCOMPARE(dc->recordset().field(QStringLiteral("Name")).toString(), QStringLiteral("ب"));
-        QVERIFY(changed.count() >= 1);
-        QVERIFY(!(view.model()->flags(view.model()->index(0, 0)) & Qt::ItemIsEditable));
+        // A lock file left by a process that is gone.
+        QFile stale(DatabaseLock::lockPath(f.dbPath()));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("2147480000\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        stale.close();
+        DatabaseLock after(f.dbPath());
+        QVERIFY(after.tryLock());
     }
 };
 
-QTEST_MAIN(TestData)
+QTEST_GUILESS_MAIN(TestData)
 #include "tst_data.moc"

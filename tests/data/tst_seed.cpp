@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "datafixture.h"
 
 #include <QtTest>
 
@@ -20,13 +20,13 @@ private slots:
     void titlesTheRulesRecognise()
     {
         QFETCH(QString, title);
-        Fixture f;
+        DataFixture f;
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM TopTitel WHERE Titel=?"), {title}).toInt(), 1);
     }
 
     void firstRunAndLookupRanges()
     {
-        Fixture f;
+        DataFixture f;
         QCOMPARE(f.scalar(QStringLiteral("SELECT Repeat FROM REP")).toInt(), 0);
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM SchoolDa")).toInt(), 1);
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(DISTINCT NjopS) FROM JopS WHERE NjopS BETWEEN 0 AND 100")).toInt(), 101);
@@ -39,7 +39,7 @@ private slots:
 
     void sery1GivesTheShownTexts()
     {
-        Fixture f;
+        DataFixture f;
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("سعاد")}, {QStringLiteral("TitelIn"), 7},
                        {QStringLiteral("Kind"), 2}, {QStringLiteral("Num14"), QStringLiteral("29001011234567")}});
         auto st = f.db()->prepare(QStringLiteral("SELECT Num14, Titel, KindText FROM Sery1"));
@@ -50,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSeed)
+QTEST_GUILESS_MAIN(TestSeed)
 #include "tst_seed.moc"

@@ -1,7 +1,7 @@
-#include "datacontrol.h"
-#include "directoratewindow.h"
-#include "navigator.h"
-#include "reportengine.h"
+#include "data/datacontrol.h"
+#include "directorate/directoratewindow.h"
+#include "kit/navigator.h"
+#include "reports/reportengine.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 

@@ -2,11 +2,11 @@
 
 // Shared helpers of the employee window tests: open Form3 as the main menu
 // does, type with real key events, and read what the user sees.
-#include "employeewindow.h"
-#include "namegauge.h"
-#include "navigator.h"
+#include "employees/employeewindow.h"
+#include "employees/namegauge.h"
+#include "kit/navigator.h"
 #include "testsupport.h"
-#include "texts.h"
+#include "employees/texts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // Plain rules of the employee window, each checked against a table of cases.
-#include "namegauge.h"
-#include "qualification.h"
-#include "recordcheck.h"
-#include "rules.h"
-#include "texts.h"
-#include "titlerule.h"
+#include "employees/namegauge.h"
+#include "employees/qualification.h"
+#include "employees/recordcheck.h"
+#include "employees/rules.h"
+#include "employees/texts.h"
+#include "employees/titlerule.h"
 
 #include <QtTest>
 

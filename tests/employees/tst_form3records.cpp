@@ -2,7 +2,7 @@
 // the name gauge and kashida rule, the national ID rules and the search.
 #include "form3kit.h"
 
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 using namespace form3kit;
 using namespace EmployeeTexts;

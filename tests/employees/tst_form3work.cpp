@@ -3,7 +3,7 @@
 // Every way of leaving a record stores what its boxes hold.
 #include "form3kit.h"
 
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 using namespace form3kit;
 using namespace EmployeeTexts;

@@ -3,8 +3,8 @@
 // Helpers shared by the report and directorate tests: definitions copied into
 // a fixture's program folder, PDFs read back as text.
 
-#include "navigator.h"
-#include "reportengine.h"
+#include "kit/navigator.h"
+#include "reports/reportengine.h"
 
 #include <QCoreApplication>
 #include <QDir>

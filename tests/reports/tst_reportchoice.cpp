@@ -1,4 +1,4 @@
-#include "reportchoice.h"
+#include "reports/reportchoice.h"
 
 #include <QTest>
 

@@ -1,6 +1,5 @@
-#include "commandline.h"
-#include "engineerror.h"
-#include "reportengine.h"
+#include "data/engineerror.h"
+#include "reports/reportengine.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 
@@ -33,7 +32,6 @@ private slots:
     void byteOrderMarkIsIgnored();
     void reportPathJoinsWithOneSeparator();
     void blankForm();
-    void commandLine();
 
 private:
     QString run(const QString &file, const std::optional<QString> &title);
@@ -400,30 +398,6 @@ void TestReportEngine::blankForm()
     const QString text = pdfText(pdf);
     QVERIFY(inOrder(text, {u"كشف رقم (١) سري"_s, u"الرقم القومي"_s, u"١٥"_s, u"المختص"_s}));
     QVERIFY(!has(text, u"الجيزة"_s));
-}
-
-void TestReportEngine::commandLine()
-{
-    const QString folder = fx->folder();
-    QCOMPARE(runReportCommand({u"velmora"_s}, folder), -1);
-    QCOMPARE(runReportCommand({u"velmora"_s, u"--pdf"_s, u"x.pdf"_s}, folder), -1);
-
-    const QString one = out.filePath(u"cli.pdf"_s);
-    QCOMPARE(runReportCommand({u"velmora"_s, u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s,
-                               commercial, u"--pdf"_s, one},
-                              folder),
-             0);
-    QVERIFY(has(pdfText(one), u"أحمـــد محمود حسن"_s));
-
-    // --select prints what the title calls for: the directors' title, Seryy2.
-    const QString dir = out.filePath(u"select"_s);
-    QCOMPARE(runReportCommand({u"velmora"_s, u"--select"_s, directors, u"--pdf-dir"_s, dir}, folder), 0);
-    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{u"Seryy2.pdf"_s});
-    QVERIFY(has(pdfText(QDir(dir).filePath(u"Seryy2.pdf"_s)), u"مصطفى عادل يونس"_s));
-
-    QVERIFY(runReportCommand({u"velmora"_s, u"--report"_s, u"Nothing.rpt"_s, u"--pdf"_s, one}, folder) > 0);
-    QVERIFY(runReportCommand({u"velmora"_s, u"--report"_s, u"Sdata.rpt"_s}, folder) > 0);
-    QVERIFY(runReportCommand({u"velmora"_s, u"--report"_s, u"Sdata.rpt"_s, u"--bogus"_s}, folder) > 0);
 }
 
 QTEST_MAIN(TestReportEngine)

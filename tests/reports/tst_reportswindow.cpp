@@ -1,8 +1,8 @@
-#include "datacontrol.h"
-#include "navigator.h"
-#include "reportchoice.h"
-#include "reportengine.h"
-#include "reportswindow.h"
+#include "data/datacontrol.h"
+#include "kit/navigator.h"
+#include "reports/reportchoice.h"
+#include "reports/reportengine.h"
+#include "reports/reportswindow.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 

@@ -1,7 +1,5 @@
 #include "testsupport.h"
 
-#include "seed.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -60,11 +58,10 @@ void FakePlatform::openDocument(const QString &path)
 
 Fixture::Fixture()
 {
-    fake.folder = m_dir.path();
-    fake.workDir = m_dir.path();
-    QDir(m_dir.path()).mkpath(QStringLiteral("c"));
-    fake.backup = m_dir.path() + QStringLiteral("/c/Kestrin2015.mdb");
-    createDatabase(dbPath(), databasePassword(m_dir.path()));
+    fake.folder = folder();
+    fake.workDir = folder();
+    QDir(folder()).mkpath(QStringLiteral("c"));
+    fake.backup = folder() + QStringLiteral("/c/Kestrin2015.mdb");
     setPlatform(&fake);
     setDefaultErrorHandler([this](const QString &message) {
         fake.showMessage(message);
@@ -75,51 +72,9 @@ Fixture::Fixture()
 Fixture::~Fixture()
 {
     closeAllWindows();
-    m_db.reset();
+    closeDb();
     setDefaultErrorHandler(nullptr);
     setPlatform(nullptr);
-}
-
-QString Fixture::dbPath() const
-{
-    return databasePath(m_dir.path());
-}
-
-std::shared_ptr<Database> Fixture::db()
-{
-    if (!m_db)
-        m_db = Database::open(dbPath(), databasePassword(m_dir.path()));
-    return m_db;
-}
-
-void Fixture::exec(const QString &sql, const QVariantList &values)
-{
-    auto st = db()->prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.run();
-}
-
-QVariant Fixture::scalar(const QString &sql, const QVariantList &values)
-{
-    auto st = db()->prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    return st.step() ? st.value(0) : QVariant();
-}
-
-qint64 Fixture::addEmployee(const QVariantMap &fields)
-{
-    QStringList names, marks;
-    QVariantList values;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    exec(QStringLiteral("INSERT INTO Data2009 (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-         values);
-    return db()->lastInsertId();
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
-#include "platform.h"
+#include "datafixture.h"
+#include "kit/platform.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,26 +39,13 @@ public:
 
 // A temporary program folder holding a fresh database made from the seed,
 // with the fake platform installed for the lifetime of the fixture.
-class Fixture
+class Fixture : public DataFixture
 {
 public:
     Fixture();
     ~Fixture(); // closes every window and restores the real platform
 
-    QString folder() const { return m_dir.path(); }
-    QString dbPath() const;
-    std::shared_ptr<Database> db(); // its own connection
-    // Runs SQL with bound values, e.g. exec("UPDATE REP SET Repeat=?", {1}).
-    void exec(const QString &sql, const QVariantList &values = {});
-    QVariant scalar(const QString &sql, const QVariantList &values = {});
-    // Adds an employee; returns its ID. Fields not given stay empty.
-    qint64 addEmployee(const QVariantMap &fields);
-
     FakePlatform fake;
-
-private:
-    QTemporaryDir m_dir;
-    std::shared_ptr<Database> m_db;
 };
 
 // Makes the face "AGA Juhyna Regular" available (a renamed DejaVu Sans made

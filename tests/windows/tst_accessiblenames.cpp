@@ -1,9 +1,9 @@
-#include "directoratewindow.h"
-#include "employeewindow.h"
-#include "navigator.h"
-#include "reportswindow.h"
+#include "directorate/directoratewindow.h"
+#include "employees/employeewindow.h"
+#include "kit/navigator.h"
+#include "reports/reportswindow.h"
 #include "testsupport.h"
-#include "windows.h"
+#include "app/windows.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

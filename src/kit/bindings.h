@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datacontrol.h"
+#include "data/datacontrol.h"
 
 #include <QAbstractTableModel>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "windowkit.h"
+#include "kit/windowkit.h"
 
-#include "database.h"
-#include "datacontrol.h"
-#include "platform.h"
+#include "data/database.h"
+#include "data/datacontrol.h"
+#include "kit/platform.h"
 
 #include <QWidget>
 

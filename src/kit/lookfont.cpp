@@ -1,4 +1,4 @@
-#include "lookfont.h"
+#include "kit/lookfont.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

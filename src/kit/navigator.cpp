@@ -1,6 +1,6 @@
-#include "navigator.h"
+#include "kit/navigator.h"
 
-#include "platform.h"
+#include "kit/platform.h"
 
 #include <QApplication>
 #include <QHash>

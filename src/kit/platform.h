@@ -52,7 +52,7 @@ void reportAndQuit(const char *what);
 void reportAndQuit(const class EngineError &e);
 template <class F> void guarded(F &&f);
 
-#include "engineerror.h"
+#include "data/engineerror.h"
 template <class F> void guarded(F &&f)
 {
     try { f(); }

@@ -1,4 +1,4 @@
-#include "bindings.h"
+#include "kit/bindings.h"
 
 #include <QComboBox>
 #include <QHeaderView>

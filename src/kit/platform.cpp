@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "kit/platform.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,186 @@
+#include "app/commandline.h"
+
+#include "data/engineerror.h"
+#include "reports/reportchoice.h"
+#include "reports/reportengine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void say(const QString &text, FILE *to = stderr)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputs("\n", to);
+}
+
+struct Options
+{
+    QCommandLineOption report{u"report"_s, u"ملف تعريف التقرير بجوار البرنامج، مثل Seryy1.rpt."_s,
+                              u"ملف.rpt"_s};
+    QCommandLineOption title{u"title"_s, u"عنوان الكشف الذي تطبع أسماؤه."_s, u"عنوان الكشف"_s};
+    QCommandLineOption pdf{u"pdf"_s, u"ملف PDF الناتج."_s, u"ملف.pdf"_s};
+    QCommandLineOption select{u"select"_s, u"يطبع الكشوف التي يطلبها عنوان الكشف."_s,
+                              u"عنوان الكشف"_s};
+    QCommandLineOption pdfDir{u"pdf-dir"_s, u"مجلد ملفات PDF الناتجة مع --select."_s, u"مجلد"_s};
+    QCommandLineOption help{{u"h"_s, u"help"_s}, u"يعرض هذه المساعدة."_s};
+    QCommandLineOption version{{u"v"_s, u"version"_s}, u"يعرض رقم الإصدار."_s};
+
+    void addTo(QCommandLineParser &parser)
+    {
+        parser.setApplicationDescription(
+            u"Velmora: بيانات المرشحين لأعمال الامتحانات. بلا خيارات يفتح البرنامج نوافذه."_s);
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions({report, title, pdf, select, pdfDir, help, version});
+    }
+};
+
+QString usageLine()
+{
+    return u"الاستخدام:\n"
+           u"  velmora --report ملف.rpt [--title \"عنوان الكشف\"] --pdf ملف.pdf\n"
+           u"  velmora --select \"عنوان الكشف\" --pdf-dir مجلد\n"
+           u"  velmora --help"_s;
+}
+
+CommandLine usage(const QString &what)
+{
+    CommandLine c;
+    c.mode = CommandLine::Mode::Usage;
+    c.error = what;
+    return c;
+}
+
+} // namespace
+
+QString commandLineHelp()
+{
+    QCommandLineParser parser;
+    Options o;
+    o.addTo(parser);
+    return parser.helpText();
+}
+
+CommandLine CommandLine::parse(const QStringList &args)
+{
+    QCommandLineParser parser;
+    Options o;
+    o.addTo(parser);
+    if (!parser.parse(args)) {
+        // Qt's own wording is English; say the same in Arabic.
+        if (!parser.unknownOptionNames().isEmpty())
+            return usage(u"خيار غير معروف: %1"_s.arg(parser.unknownOptionNames().constFirst()));
+        if (args.size() > 1 && args.constLast().startsWith(u'-'))
+            return usage(u"القيمة ناقصة بعد %1"_s.arg(args.constLast()));
+        return usage(u"خطأ في الخيارات."_s);
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usage(u"قيمة بلا خيار: %1"_s.arg(parser.positionalArguments().constFirst()));
+
+    CommandLine c;
+    if (parser.isSet(o.help)) {
+        c.mode = Mode::Help;
+        return c;
+    }
+    if (parser.isSet(o.version)) {
+        c.mode = Mode::Version;
+        return c;
+    }
+    // An option given twice would leave one of the values unused without a word.
+    for (const QCommandLineOption *opt : {&o.report, &o.title, &o.pdf, &o.select, &o.pdfDir}) {
+        const QString name = opt->names().constFirst();
+        if (parser.values(*opt).size() > 1)
+            return usage(u"الخيار --%1 مكرر."_s.arg(name));
+        if (parser.isSet(*opt) && parser.value(*opt).trimmed().isEmpty())
+            return usage(u"القيمة بعد --%1 فارغة."_s.arg(name));
+    }
+
+    const bool report = parser.isSet(o.report), select = parser.isSet(o.select);
+    if (report && select)
+        return usage(u"اطلب تقريراً واحداً (--report) أو اختيار الكشوف (--select)، لا الاثنين."_s);
+    if (report) {
+        if (!parser.isSet(o.pdf))
+            return usage(u"حدد ملف PDF الناتج بالخيار --pdf."_s);
+        if (parser.isSet(o.pdfDir))
+            return usage(u"الخيار --pdf-dir يصحب --select وحده."_s);
+        c.mode = Mode::Report;
+        c.report = parser.value(o.report);
+        c.pdf = parser.value(o.pdf);
+        if (parser.isSet(o.title))
+            c.title = parser.value(o.title);
+        if (c.report.contains(u'/') || c.report.contains(u'\\'))
+            return usage(u"اسم ملف التقرير بلا مجلد: التقارير تقرأ من مجلد البرنامج."_s);
+        return c;
+    }
+    if (select) {
+        if (!parser.isSet(o.pdfDir))
+            return usage(u"حدد مجلد ملفات PDF بالخيار --pdf-dir."_s);
+        if (parser.isSet(o.pdf) || parser.isSet(o.title))
+            return usage(u"مع --select يؤخذ العنوان من --select والملفات إلى --pdf-dir."_s);
+        c.mode = Mode::Select;
+        c.select = parser.value(o.select);
+        c.pdfDir = parser.value(o.pdfDir);
+        return c;
+    }
+    // Only a command's companions, without the command itself.
+    for (const QCommandLineOption *opt : {&o.title, &o.pdf, &o.pdfDir})
+        if (parser.isSet(*opt))
+            return usage(u"الخيار --%1 لا يعمل وحده: يصحب --report أو --select."_s.arg(opt->names().constFirst()));
+    return c; // the windows
+}
+
+int CommandLine::run(const QString &programFolder) const
+{
+    switch (mode) {
+    case Mode::Windows:
+        return -1;
+    case Mode::Usage:
+        say(error + u'\n' + usageLine());
+        return 2;
+    case Mode::Help:
+        say(commandLineHelp(), stdout);
+        return 0;
+    case Mode::Version:
+        say(u"Velmora الإصدار %1"_s.arg(QStringLiteral(VELMORA_VERSION)), stdout);
+        return 0;
+    case Mode::Report:
+        try {
+            ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
+            return 0;
+        } catch (const EngineError &e) {
+            say(e.message());
+            return 1;
+        }
+    case Mode::Select:
+        break;
+    }
+
+    if (!QDir().mkpath(pdfDir)) {
+        say(u"تعذر إنشاء المجلد \"%1\"."_s.arg(pdfDir));
+        return 1;
+    }
+    const QStringList files = chooseReports(select);
+    if (files.isEmpty()) {
+        say(u"لا يطبع لهذا العنوان أي كشف."_s);
+        return 0;
+    }
+    int failed = 0;
+    for (const QString &file : files) {
+        const QString out = QDir(pdfDir).absoluteFilePath(QFileInfo(file).completeBaseName() + u".pdf"_s);
+        try {
+            ReportEngine::runToPdf(programFolder, file, select, out);
+            say(QDir::toNativeSeparators(out), stdout);
+        } catch (const EngineError &e) {
+            // like the window: one failed list does not stop the others
+            say(e.message());
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}

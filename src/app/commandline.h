@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The program's command line. Without options the program opens its
+// windows; with one of the commands it does that work and ends, without a
+// window:
+//   velmora --report Seryy1.rpt [--title "..."] --pdf out.pdf
+//   velmora --select "title" --pdf-dir DIR   (the lists the title calls for)
+//   velmora --help | --version
+// The definitions and DataSchoolIn.mdb are those beside the program.
+struct CommandLine
+{
+    enum class Mode { Windows, Report, Select, Help, Version, Usage };
+
+    Mode mode = Mode::Windows;
+    QString report;                // --report
+    std::optional<QString> title;  // --title
+    QString pdf;                   // --pdf
+    QString select;                // --select
+    QString pdfDir;                // --pdf-dir
+    QString error;                 // Usage: what is wrong, in Arabic
+
+    // Decides, from the arguments alone, what the program is asked to do.
+    // Any mistake (unknown option, a missing or empty value, options that do
+    // not belong together) is Mode::Usage, never the windows.
+    static CommandLine parse(const QStringList &args);
+
+    bool opensWindows() const { return mode == Mode::Windows; }
+
+    // Runs a command (not Mode::Windows) and returns the exit status:
+    // 0 done, 1 failed (after an Arabic message on stderr), 2 usage.
+    int run(const QString &programFolder) const;
+};
+
+// The Arabic help text of the command line.
+QString commandLineHelp();
