@@ -1,0 +1,100 @@
+#include "data/outputtarget.h"
+
+#include "data/engineerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The file a path ends up at, links followed; empty when there is none.
+QString realFile(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+} // namespace
+
+OutputTarget::OutputTarget(const QString &target, const QByteArray &kind, const QString &kindName,
+                           const QStringList &protectedFiles)
+    : m_target(QFileInfo(target).absoluteFilePath()), m_kind(kind), m_kindName(kindName),
+      m_protected(protectedFiles)
+{
+}
+
+OutputTarget::~OutputTarget() = default; // an uncommitted temporary file removes itself
+
+void OutputTarget::open()
+{
+    const QFileInfo info(m_target);
+    const QString real = realFile(m_target);
+    for (const QString &p : m_protected) {
+        const QString guarded = realFile(p);
+        if (!real.isEmpty() && real == guarded)
+            throw EngineError(u"لا يكتب الملف الناتج فوق ملف البيانات \"%1\"."_s.arg(shown(m_target)));
+    }
+    if (!info.dir().exists())
+        throw EngineError(u"المجلد \"%1\" غير موجود."_s.arg(shown(info.absolutePath())));
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile())
+            throw EngineError(u"\"%1\" ليس ملفاً عادياً، فلا يكتب فوقه."_s.arg(shown(m_target)));
+        QFile existing(m_target);
+        if (!existing.open(QIODevice::ReadOnly))
+            throw EngineError(u"تعذرت قراءة الملف الموجود \"%1\"."_s.arg(shown(m_target)));
+        if (!existing.read(m_kind.size()).startsWith(m_kind))
+            throw EngineError(u"الملف \"%1\" موجود وليس ملف %2، فلا يكتب فوقه."_s
+                                  .arg(shown(m_target), m_kindName));
+    }
+    m_temp = std::make_unique<QTemporaryFile>(m_target + u".XXXXXX.part"_s);
+    if (!m_temp->open())
+        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار \"%1\": %2"_s.arg(shown(m_target),
+                                                                        m_temp->errorString()));
+    m_temp->close(); // writers open it by name
+}
+
+QString OutputTarget::temporaryPath() const
+{
+    return m_temp ? m_temp->fileName() : QString();
+}
+
+void OutputTarget::commit()
+{
+    if (!m_temp)
+        throw EngineError(u"لم يجهز الملف \"%1\" للكتابة."_s.arg(shown(m_target)));
+    const QString failed = u"تعذرت كتابة الملف \"%1\" كاملاً (هل القرص ممتلئ؟)."_s.arg(shown(m_target));
+    QFile written(m_temp->fileName());
+    if (!written.open(QIODevice::ReadWrite) || !written.read(m_kind.size()).startsWith(m_kind))
+        throw EngineError(failed);
+#ifdef Q_OS_UNIX
+    if (::fsync(written.handle()) != 0)
+        throw EngineError(failed);
+#endif
+    written.close();
+    // A new file is made as any other (0644); a replaced one keeps its modes.
+    const QFileInfo old(m_target);
+    written.setPermissions(old.exists() ? old.permissions()
+                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                              | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    std::error_code ec;
+    // Replaces the old file in one step, so the target is always whole.
+    std::filesystem::rename(QFile::encodeName(m_temp->fileName()).toStdString(),
+                            QFile::encodeName(m_target).toStdString(), ec);
+    if (ec)
+        throw EngineError(u"تعذر وضع الملف \"%1\" في مكانه: %2"_s.arg(shown(m_target),
+                                                                     QString::fromLocal8Bit(ec.message())));
+    m_temp->setAutoRemove(false);
+    m_temp.reset();
+}
