@@ -3,20 +3,86 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <sqlcipher/sqlite3.h>
 
 #include <map>
 #include <mutex>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-QString fileLabel(const QString &path)
+int g_busyTimeout = 5000;
+
+// The one place where the engine's results become what the clerk reads. The
+// engine's own (English) text is only looked at to pull out the name of a
+// missing table or column.
+EngineError engineError(int result, const QString &engineText, const QString &path, const QString &what)
 {
-    return QDir::toNativeSeparators(path);
+    const QString file = shownPath(path);
+    const auto state = EngineError::Kind::FileState;
+    switch (result & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return EngineError(u"ملف قاعدة البيانات %1 مشغول: برنامج آخر يستعمله الآن. انتظر قليلاً ثم أعد المحاولة."_s
+                               .arg(file), state);
+    case SQLITE_READONLY:
+        if (result == SQLITE_READONLY_ROLLBACK)
+            return EngineError(u"ملف قاعدة البيانات %1 بجواره حفظ لم يكتمل، ولا يمكن إرجاعه لأن الملف أو مجلده للقراءة فقط."_s
+                                   .arg(file), state);
+        return EngineError(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: الملف للقراءة فقط."_s.arg(file), state);
+    case SQLITE_PERM:
+        return EngineError(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: الملف للقراءة فقط."_s.arg(file), state);
+    case SQLITE_CANTOPEN:
+        // A write needs a journal beside the file; not being able to make one
+        // is a folder that cannot be written.
+        return EngineError(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: مجلده للقراءة فقط."_s.arg(file), state);
+    case SQLITE_FULL:
+        return EngineError(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: القرص ممتلئ."_s.arg(file), state);
+    case SQLITE_IOERR:
+        return EngineError(u"تعذرت القراءة من ملف قاعدة البيانات %1 أو الكتابة فيه: خطأ في القرص."_s.arg(file), state);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return EngineError(u"ملف قاعدة البيانات %1 تالف أو ليس ملف بيانات البرنامج."_s.arg(file), state);
+    case SQLITE_ERROR: {
+        static const QRegularExpression missing(u"^no such (table|column): (?:main\\.)?(.+)$"_s);
+        if (const auto m = missing.match(engineText); m.hasMatch()) {
+            if (m.captured(1) == u"table")
+                return EngineError(u"الجدول %1 غير موجود في ملف قاعدة البيانات %2."_s.arg(m.captured(2), file));
+            return EngineError(u"الحقل %1 غير موجود في ملف قاعدة البيانات %2."_s.arg(m.captured(2), file));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return EngineError(u"%1 في ملف قاعدة البيانات %2 (رمز الخطأ %3)."_s.arg(what, file).arg(result));
+}
+
+// The key is set and the first page read: a wrong key or a file that is no
+// database only shows at that read; the result code, not the text, tells.
+int firstRead(sqlite3 *db, const QString &password)
+{
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+        return SQLITE_AUTH;
+    // Set before the first read: a lock held for a moment is waited for, not
+    // taken for an unreadable file.
+    sqlite3_busy_timeout(db, g_busyTimeout);
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
 }
 
 } // namespace
+
+QString shownPath(const QString &path)
+{
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE: a path's slashes and
+    // dots keep their places in an Arabic sentence.
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+}
 
 // ---------------------------------------------------------------- Statement
 
@@ -24,8 +90,9 @@ Statement::Statement(std::shared_ptr<Database> db, const QString &sql)
     : m_db(std::move(db)), m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db->handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
-        m_db->fail(QStringLiteral("تعذر تنفيذ الاستعلام"));
+    const int rc = sqlite3_prepare_v2(m_db->handle(), text.constData(), int(text.size()), &m_stmt, nullptr);
+    if (rc != SQLITE_OK)
+        m_db->fail(QStringLiteral("تعذر تنفيذ الاستعلام"), rc);
 }
 
 Statement::~Statement()
@@ -65,7 +132,7 @@ Statement &Statement::bind(int index, const QVariant &value)
         }
     }
     if (rc != SQLITE_OK)
-        m_db->fail(QStringLiteral("تعذر تمرير قيمة إلى الاستعلام"));
+        m_db->fail(QStringLiteral("تعذر تمرير قيمة إلى الاستعلام"), rc);
     return *this;
 }
 
@@ -76,8 +143,11 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
+    // The result is read before the reset. A failed statement leaves nothing
+    // of itself in the file: the engine undoes it whole.
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db->handle()));
     sqlite3_reset(m_stmt);
-    m_db->fail(QStringLiteral("تعذر تنفيذ الاستعلام"));
+    throw engineError(rc, text, m_db->path(), QStringLiteral("تعذر تنفيذ الاستعلام"));
 }
 
 void Statement::reset()
@@ -116,30 +186,44 @@ QVariant Statement::value(int i) const
 std::shared_ptr<Database> Database::openImpl(const QString &path, const QString &password,
                                              bool readOnly, bool mustExist)
 {
-    const QString shown = fileLabel(path);
+    const QString shown = shownPath(path);
     if (mustExist && !QFileInfo(path).isFile())
         throw EngineError(QStringLiteral("ملف قاعدة البيانات غير موجود: %1").arg(shown));
 
     std::shared_ptr<Database> db(new Database);
     db->m_path = path;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (!mustExist)
-        flags |= SQLITE_OPEN_CREATE;
     const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db->m_db, flags, nullptr) != SQLITE_OK)
-        throw EngineError(QStringLiteral("تعذر فتح ملف قاعدة البيانات: %1").arg(shown));
+    auto connect = [&](int flags) {
+        if (db->m_db) {
+            sqlite3_close_v2(db->m_db);
+            db->m_db = nullptr;
+        }
+        if (!mustExist)
+            flags |= SQLITE_OPEN_CREATE;
+        if (sqlite3_open_v2(name.constData(), &db->m_db, flags, nullptr) != SQLITE_OK)
+            throw EngineError(QStringLiteral("تعذر فتح ملف قاعدة البيانات: %1").arg(shown));
+        sqlite3_extended_result_codes(db->m_db, 1);
+        return firstRead(db->m_db, password);
+    };
 
-    const QByteArray key = password.toUtf8();
-    if (sqlite3_key(db->m_db, key.constData(), int(key.size())) != SQLITE_OK)
+    int rc = connect(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        // A save was cut off (the program killed, the power gone) and left
+        // its journal beside the file. Only a connection that may write can
+        // put the file back as it was before that save; the engine does so
+        // under its own locks, only when no living program is writing. Then
+        // the reader reads as it asked, read-only.
+        rc = connect(SQLITE_OPEN_READWRITE);
+        if (rc == SQLITE_OK)
+            rc = connect(SQLITE_OPEN_READONLY);
+    }
+    if (rc == SQLITE_AUTH)
         throw EngineError(QStringLiteral("تعذر فتح ملف قاعدة البيانات بكلمة المرور: %1").arg(shown));
-
-    // A wrong key only shows at the first read; the code, not the text, tells.
-    const int rc = sqlite3_exec(db->m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_NOTADB)
         throw EngineError(QStringLiteral("كلمة مرور قاعدة البيانات غير صحيحة أو الملف ليس قاعدة بيانات البرنامج: %1").arg(shown));
     if (rc != SQLITE_OK)
-        throw EngineError(QStringLiteral("تعذر قراءة ملف قاعدة البيانات: %1").arg(shown));
-    sqlite3_busy_timeout(db->m_db, 2000);
+        throw engineError(rc, QString::fromUtf8(sqlite3_errmsg(db->m_db)), path,
+                          QStringLiteral("تعذر قراءة ملف قاعدة البيانات"));
     sqlite3_exec(db->m_db, "PRAGMA cache_size=-32000", nullptr, nullptr, nullptr);
     return db;
 }
@@ -152,8 +236,21 @@ std::shared_ptr<Database> Database::open(const QString &path, const QString &pas
 std::shared_ptr<Database> Database::create(const QString &path, const QString &password)
 {
     if (QFileInfo::exists(path))
-        throw EngineError(QStringLiteral("الملف موجود من قبل ولن يستبدل: %1").arg(fileLabel(path)));
-    return openImpl(path, password, false, false);
+        throw EngineError(QStringLiteral("الملف موجود من قبل ولن يستبدل: %1").arg(shownPath(path)));
+    auto db = openImpl(path, password, false, false);
+    // Only its owner reads the office's records; the journals follow the file.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return db;
+}
+
+void Database::setBusyTimeout(int ms)
+{
+    g_busyTimeout = ms;
+}
+
+int Database::busyTimeout()
+{
+    return g_busyTimeout;
 }
 
 std::shared_ptr<Database> Database::shared(const QString &path, const QString &password)
@@ -176,8 +273,25 @@ Database::~Database()
 
 void Database::fail(const QString &what) const
 {
-    const QString detail = QString::fromUtf8(sqlite3_errmsg(m_db));
-    throw EngineError(QStringLiteral("%1 (%2): %3").arg(what, fileLabel(m_path), detail));
+    fail(what, sqlite3_extended_errcode(m_db));
+}
+
+void Database::fail(const QString &what, int result) const
+{
+    throw engineError(result, QString::fromUtf8(sqlite3_errmsg(m_db)), m_path, what);
+}
+
+void Database::requireWritable() const
+{
+    // The engine opens a file it may not write read-only without a word, and
+    // a folder it may not write only shows at the first save (the journal is
+    // made beside the file). Both are found out here, before anything is typed.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        throw engineError(SQLITE_READONLY, QString(), m_path, QString());
+    const QFileInfo info(m_path);
+    QTemporaryFile probe(info.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(info.fileName())));
+    if (!probe.open())
+        throw engineError(SQLITE_CANTOPEN, QString(), m_path, QString());
 }
 
 Statement Database::prepare(const QString &sql)
@@ -189,9 +303,10 @@ void Database::exec(const QString &sql)
 {
     char *err = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         sqlite3_free(err);
-        fail(QStringLiteral("تعذر تنفيذ الأمر على قاعدة البيانات"));
+        fail(QStringLiteral("تعذر تنفيذ الأمر على قاعدة البيانات"), rc);
     }
 }
 
@@ -241,6 +356,27 @@ void defaultErrorHandling(const QString &message)
         errorHandler()(message);
     else
         qCritical("%s", qUtf8Printable(message));
+}
+
+namespace {
+std::function<void(const QString &)> &noticeHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+} // namespace
+
+void setNoticeHandler(std::function<void(const QString &)> handler)
+{
+    noticeHandler() = std::move(handler);
+}
+
+void noticeHandling(const QString &message)
+{
+    if (noticeHandler())
+        noticeHandler()(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
 }
 
 // ----------------------------------------------------------------- settings

@@ -52,6 +52,11 @@ public:
     // names the same file uses one connection while any of them holds it.
     static std::shared_ptr<Database> shared(const QString &path, const QString &password);
 
+    // How long a connection waits for another program's lock on the file
+    // before it gives up (milliseconds). Tests shorten it.
+    static void setBusyTimeout(int ms);
+    static int busyTimeout();
+
     ~Database();
 
     QString path() const { return m_path; }
@@ -67,7 +72,15 @@ public:
     void commit();
     void rollback();
 
+    // Throws EngineError (kind FileState) when nothing could be stored in
+    // this file: the file or its folder cannot be written.
+    void requireWritable() const;
+
+    // Throws the Arabic EngineError for the connection's last result (or the
+    // given one); `what` says what failed when the result has no sentence
+    // of its own.
     [[noreturn]] void fail(const QString &what) const;
+    [[noreturn]] void fail(const QString &what, int result) const;
 
 private:
     Database() = default;
@@ -99,3 +112,6 @@ QString passwordFromConnect(const QString &connect);
 QString connectString(const QString &programFolder);
 // programFolder + one separator + DataSchoolIn.mdb
 QString databasePath(const QString &programFolder);
+// A file's path as messages show it: native separators, kept left to right
+// inside a right-to-left sentence.
+QString shownPath(const QString &path);

@@ -19,6 +19,9 @@ public:
 
     bool tryLock();          // false when another living process holds it
     bool isLocked() const { return m_lock.isLocked(); }
+    // Why tryLock() failed: LockFailedError (held by another process) or
+    // PermissionError (the lock file cannot be made: the folder is read-only).
+    QLockFile::LockError error() const { return m_lock.error(); }
     void unlock() { m_lock.unlock(); }
 
     // Whether another process holds the lock now; does not take it.

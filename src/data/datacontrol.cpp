@@ -20,6 +20,16 @@ EngineError noCurrentRecord()
     return EngineError(QStringLiteral("لا يوجد سجل حالي"));
 }
 
+// Runs a write; its failure says first what was not done, then why.
+template <class F> void writing(const QString &notDone, F &&write)
+{
+    try {
+        write();
+    } catch (const EngineError &e) {
+        throw EngineError(notDone + QLatin1Char(' ') + e.message(), e.kind());
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Recordset
@@ -72,11 +82,11 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     if (!known) {
         if (!db->hasTable(table))
             throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
-                                  .arg(table, QDir::toNativeSeparators(db->path())));
+                                  .arg(table, shownPath(db->path())));
         columns = db->columns(table);
         if (!columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive))
             throw EngineError(QStringLiteral("الجدول %1 في ملف قاعدة البيانات %2 بلا حقل ID")
-                                  .arg(table, QDir::toNativeSeparators(db->path())));
+                                  .arg(table, shownPath(db->path())));
         numbers.clear();
         defaults.clear();
         auto info = db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
@@ -177,12 +187,15 @@ void Recordset::commitPending()
             names << quoted(it.key());
             marks << QStringLiteral("?");
         }
-        auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        int i = 1;
-        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
-            st.bind(i++, storable(it.key(), it.value()));
-        st.run();
+        // On failure the new row and its edits stay as they are, to be stored later.
+        writing(QStringLiteral("لم يحفظ السجل."), [&] {
+            auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+            int i = 1;
+            for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+                st.bind(i++, storable(it.key(), it.value()));
+            st.run();
+        });
         // The stored row stays current, at the end of the keyset until the next re-read.
         m_keys.push_back(m_db->lastInsertId());
         m_pos = int(m_keys.size()) - 1;
@@ -196,15 +209,18 @@ void Recordset::commitPending()
     QStringList sets;
     for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
         sets << quoted(it.key()) + QStringLiteral("=?");
-    auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
-    int i = 1;
     const qint64 key = m_keys[size_t(m_pos)];
-    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-        st.bind(i++, storable(it.key(), it.value()));
-        m_cache[it.key()].remove(key);
-    }
-    st.bind(i, key);
-    st.run();
+    // On failure the edits stay pending, to be stored later.
+    writing(QStringLiteral("لم يحفظ السجل."), [&] {
+        auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
+        int i = 1;
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+            st.bind(i++, storable(it.key(), it.value()));
+            m_cache[it.key()].remove(key);
+        }
+        st.bind(i, key);
+        st.run();
+    });
     m_edits.clear();
     readCurrent();
 }
@@ -314,9 +330,11 @@ void Recordset::deleteCurrent()
     if (!m_db || m_pos < 0 || m_pos >= int(m_keys.size()))
         throw noCurrentRecord();
     const qint64 key = m_keys[size_t(m_pos)];
-    auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(quoted(m_table)));
-    st.bind(1, key);
-    st.run();
+    writing(QStringLiteral("لم يحذف السجل."), [&] {
+        auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(quoted(m_table)));
+        st.bind(1, key);
+        st.run();
+    });
     m_keys.erase(m_keys.begin() + m_pos);
     m_edits.clear();
     if (m_pos >= int(m_keys.size()))

@@ -6,29 +6,52 @@
 // The one error type of the data engine and the report engine. Its text is
 // shown to the user by the default error handling, so it is Arabic and names
 // the file or table concerned.
+//
+// Most errors end the program (a missing file or table, a broken definition).
+// An error of kind FileState says that the database file refused an
+// operation because of its state at that moment: locked by another program,
+// read-only (the file or its folder), a full disk, a damaged file. Nothing
+// was changed, so the window that asked stays open with what was typed, and
+// the clerk may try again or copy the values.
 class EngineError : public std::runtime_error
 {
 public:
-    explicit EngineError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    enum class Kind { Fatal, FileState };
+
+    explicit EngineError(const QString &message, Kind kind = Kind::Fatal)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind) {}
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
+    bool leavesWindowOpen() const { return m_kind == Kind::FileState; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
 
 #include <functional>
 
 // Where an engine error raised inside a binding (a slot of Qt) goes: the
-// program's default error handling, installed by the application.
+// program's default error handling, installed by the application (a message,
+// then the program ends).
 void setDefaultErrorHandler(std::function<void(const QString &)> handler);
 void defaultErrorHandling(const QString &message);
+// Where an error of kind FileState goes instead: a message only, the program
+// goes on. Installed by the application too.
+void setNoticeHandler(std::function<void(const QString &)> handler);
+void noticeHandling(const QString &message);
 
-// Runs f; an engine error goes to the default error handling instead of
-// crossing into Qt's event loop.
+// Runs f; an engine error goes to the default error handling (or, when the
+// file's state refused the work, to the notice) instead of crossing into
+// Qt's event loop.
 template <class F> void bindingCall(F &&f)
 {
     try { f(); }
-    catch (const EngineError &e) { defaultErrorHandling(e.message()); }
+    catch (const EngineError &e) {
+        if (e.leavesWindowOpen())
+            noticeHandling(e.message());
+        else
+            defaultErrorHandling(e.message());
+    }
     catch (const std::exception &e) { defaultErrorHandling(QString::fromLocal8Bit(e.what())); }
 }

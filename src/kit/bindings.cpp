@@ -245,8 +245,19 @@ GridBinding::GridBinding(QTableView *view, DataControl *source, QList<QPair<QStr
             [this](const QModelIndex &now, const QModelIndex &before) {
                 if (m_following)
                     return;
-                if (now.isValid() && m_source->isOpen() && now.row() != m_source->recordset().absolutePosition())
-                    bindingCall([&] { m_source->recordset().setAbsolutePosition(now.row()); });
+                if (now.isValid() && m_source->isOpen() && now.row() != m_source->recordset().absolutePosition()) {
+                    bool moved = false;
+                    bindingCall([&] {
+                        m_source->recordset().setAbsolutePosition(now.row());
+                        moved = true;
+                    });
+                    if (!moved) {
+                        // The record left could not be stored: it stays current,
+                        // and the grid goes back to it.
+                        follow();
+                        return;
+                    }
+                }
                 if (now.row() != before.row() || now.column() != before.column())
                     emit rowChanged();
             });

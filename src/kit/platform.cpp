@@ -35,15 +35,17 @@ public:
         box.exec();
     }
 
-    void quit() override
+    void quit(int status) override
     {
         if (g_quitting)
             return;
         g_quitting = true;
         // Closing the windows first stores what is typed into bound boxes.
         QApplication::closeAllWindows();
-        QCoreApplication::exit(0);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exit(status);
+        // Asked before the event loop runs (a window's load step), the exit
+        // waits for it.
+        QTimer::singleShot(0, qApp, [status] { QCoreApplication::exit(status); });
     }
 
     QString fontFolder(QChar drive) const override
@@ -142,11 +144,16 @@ void setPlatform(Platform *p)
 void reportAndQuit(const char *what)
 {
     platform().showMessage(what ? QString::fromLocal8Bit(what) : QStringLiteral("حدث خطأ غير متوقع"));
-    platform().quit();
+    platform().quit(1);
 }
 
 void reportAndQuit(const EngineError &e)
 {
     platform().showMessage(e.message());
-    platform().quit();
+    platform().quit(1);
+}
+
+void reportFileState(const EngineError &e)
+{
+    platform().showMessage(e.message());
 }

@@ -16,8 +16,9 @@ public:
 
     // Modal message, OK only, no icon, titled "Velmora"; waits for the user.
     virtual void showMessage(const QString &text) = 0;
-    // Ends the program at once (windows are closed first so bound edits are stored).
-    virtual void quit() = 0;
+    // Ends the program at once (windows are closed first so bound edits are
+    // stored), with the exit status: 0 when asked to, 1 after a fatal error.
+    virtual void quit(int status = 0) = 0;
 
     // The system font folder of a drive ('c' or 'd') and whether it lists a file.
     virtual QString fontFolder(QChar drive) const = 0;
@@ -43,17 +44,39 @@ Platform *systemPlatform();
 
 // The two ways a handler treats an error (no exception may reach Qt's event loop):
 // trapAll stops silently and keeps what was done; guarded shows the error's
-// text and ends the program.
-template <class F> void trapAll(F &&f)
-{
-    try { f(); } catch (...) {}
-}
+// text and ends the program (exit status 1).
+// In both, an error of kind FileState (the database file locked, read-only,
+// full or damaged: nothing was stored) is shown and the program goes on, so
+// the window keeps what was typed for another try.
+// A window's load step uses guardedLoad: a window that could not load ends
+// the program, whatever the error.
 void reportAndQuit(const char *what);
 void reportAndQuit(const class EngineError &e);
+void reportFileState(const class EngineError &e);
+template <class F> void trapAll(F &&f);
 template <class F> void guarded(F &&f);
+template <class F> void guardedLoad(F &&f);
 
 #include "data/engineerror.h"
+template <class F> void trapAll(F &&f)
+{
+    try { f(); }
+    catch (const EngineError &e) { if (e.leavesWindowOpen()) reportFileState(e); }
+    catch (...) {}
+}
 template <class F> void guarded(F &&f)
+{
+    try { f(); }
+    catch (const EngineError &e) {
+        if (e.leavesWindowOpen())
+            reportFileState(e);
+        else
+            reportAndQuit(e);
+    }
+    catch (const std::exception &e) { reportAndQuit(e.what()); }
+    catch (...) { reportAndQuit(nullptr); }
+}
+template <class F> void guardedLoad(F &&f)
 {
     try { f(); }
     catch (const EngineError &e) { reportAndQuit(e); }

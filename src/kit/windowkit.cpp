@@ -18,7 +18,7 @@ void openProgramData(DataControl *data, const QString &recordSource)
 bool runLoadStep(QWidget *window, const std::function<void()> &load)
 {
     bool loaded = false;
-    guarded([&] {
+    guardedLoad([&] {
         load();
         loaded = true;
     });

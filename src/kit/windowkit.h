@@ -14,8 +14,9 @@ class QWidget;
 void openProgramData(DataControl *data, const QString &recordSource);
 
 // Runs a window's load step under the default error handling. When it
-// fails, the error has been shown and the program is ending: the window is
-// hidden and deleted so it never appears with a dead connection behind it.
+// fails (for whatever reason, a locked or read-only file too), the error has
+// been shown and the program is ending: the window is hidden and deleted so
+// it never appears with a dead connection behind it.
 bool runLoadStep(QWidget *window, const std::function<void()> &load);
 
 // Paints a window's (or panel's) background in one colour.

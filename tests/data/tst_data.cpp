@@ -3,8 +3,31 @@
 #include "datafixture.h"
 
 #include <QFile>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QtTest>
+
+#include <thread>
+
+namespace {
+
+// What a message says apart from the file's path and the names it may
+// quote: Latin letters there would be the engine's own English.
+QString latinLeftIn(QString message, const QString &path, const QStringList &names = {})
+{
+    message.remove(shownPath(path));
+    for (const QString &n : names)
+        message.remove(n);
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]+"));
+    QStringList found;
+    for (auto it = latin.globalMatch(message); it.hasNext();)
+        found << it.next().captured();
+    return found.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 class TestData : public QObject
 {
@@ -210,6 +233,158 @@ private slots:
         stale.close();
         DatabaseLock after(f.dbPath());
         QVERIFY(after.tryLock());
+    }
+
+    // Every refusal of the engine is an Arabic sentence naming the file (and
+    // the table or column), and says whether the program may go on.
+    void engineSaysWhyInArabic_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no such table") << "table" << "الجدول Data2010 غير موجود" << false << QStringList{QStringLiteral("Data2010")};
+        QTest::newRow("no such column") << "column" << "الحقل Nam غير موجود" << false << QStringList{QStringLiteral("Nam")};
+        QTest::newRow("locked") << "locked" << "مشغول: برنامج آخر يستعمله الآن" << true << QStringList();
+        QTest::newRow("read-only file") << "readonly" << "الملف للقراءة فقط" << true << QStringList();
+        QTest::newRow("read-only folder") << "folder" << "مجلده للقراءة فقط" << true << QStringList();
+        QTest::newRow("disk full") << "full" << "القرص ممتلئ" << true << QStringList();
+        QTest::newRow("damaged") << "damaged" << "تالف أو ليس ملف بيانات البرنامج" << true << QStringList();
+    }
+    void engineSaysWhyInArabic()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QFETCH(bool, goesOn);
+        QFETCH(QStringList, names);
+        DataFixture f;
+        const qint64 id = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("قديم")}});
+        f.closeDb();
+        Database::setBusyTimeout(100);
+        auto restore = qScopeGuard([] { Database::setBusyTimeout(5000); });
+        std::unique_ptr<HeldLock> held;
+        std::unique_ptr<ReadOnly> readOnly;
+
+        auto dc = f.control(QStringLiteral("Data2009"));
+        auto db = dc->database();
+        std::function<void()> act = [&] {
+            dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("جديد"));
+            dc->updateRecord();
+        };
+        if (kind == QLatin1String("table")) {
+            act = [&] { db->prepare(QStringLiteral("SELECT * FROM Data2010")); };
+        } else if (kind == QLatin1String("column")) {
+            act = [&] { db->prepare(QStringLiteral("SELECT Nam FROM Data2009")); };
+        } else if (kind == QLatin1String("locked")) {
+            held = std::make_unique<HeldLock>(f);
+        } else if (kind == QLatin1String("readonly") || kind == QLatin1String("folder")) {
+            dc.reset();
+            db.reset();
+            readOnly = std::make_unique<ReadOnly>(kind == QLatin1String("folder") ? f.folder() : f.dbPath());
+            if (!readOnly->ok())
+                QSKIP("this machine cannot make a file read-only for this user (no chattr +i)");
+            dc = f.control(QStringLiteral("Data2009"));
+            db = dc->database();
+        } else if (kind == QLatin1String("full")) {
+            // The engine's own ceiling on the file's pages is a disk that is full for it.
+            auto pages = db->prepare(QStringLiteral("PRAGMA page_count"));
+            QVERIFY(pages.step());
+            db->exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages.value(0).toLongLong()));
+            act = [&] {
+                dc->recordset().setField(QStringLiteral("Moahal"), QString(20000, QChar(0x0640)));
+                dc->updateRecord();
+            };
+        } else if (kind == QLatin1String("damaged")) {
+            dc.reset();
+            db.reset();
+            QFile file(f.dbPath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.size() > 16 * 1024);
+            file.seek(file.size() - 8 * 1024);
+            file.write(QByteArray(4096, '\x5a'));
+            file.close();
+            act = [&] {
+                dc = f.control(QStringLiteral("Data2009"));
+                dc->recordset().preload({QStringLiteral("Name"), QStringLiteral("Moahal")});
+            };
+        }
+
+        try {
+            act();
+            QFAIL("the engine did not refuse");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(shownPath(f.dbPath())), qPrintable(e.message()));
+            QCOMPARE(latinLeftIn(e.message(), f.dbPath(), names), QString());
+            QCOMPARE(e.leavesWindowOpen(), goesOn);
+        }
+        if (kind == QLatin1String("readonly") || kind == QLatin1String("folder")) {
+            // Found out before anything is typed, too.
+            QVERIFY_THROWS_EXCEPTION(EngineError, db->requireWritable());
+            readOnly->release();
+            Database::open(f.dbPath(), databasePassword(f.folder()))->requireWritable();
+        }
+        held.reset();
+        readOnly.reset();
+        // Nothing of the refused save reached the file.
+        if (kind != QLatin1String("damaged") && kind != QLatin1String("full"))
+            QCOMPARE(f.nameAt(id), QStringLiteral("قديم"));
+    }
+
+    // A save that cannot be made now keeps the edit, or the new row, pending
+    // and stores it, once, when tried again; a lock let go within the wait
+    // is no failure at all.
+    void refusedSaveIsKeptForARetry()
+    {
+        DataFixture f;
+        const qint64 id = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("قديم")}});
+        f.closeDb();
+        Database::setBusyTimeout(100);
+        auto restore = qScopeGuard([] { Database::setBusyTimeout(5000); });
+        auto dc = f.control(QStringLiteral("Data2009"));
+        Recordset &rs = dc->recordset();
+        rs.setField(QStringLiteral("Name"), QStringLiteral("معدل"));
+        {
+            HeldLock held(f);
+            QVERIFY_THROWS_EXCEPTION(EngineError, dc->updateRecord());
+            QVERIFY_THROWS_EXCEPTION(EngineError, rs.addNew()); // a move stores first, so it stays
+        }
+        QVERIFY(rs.isDirty());
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("معدل"));
+        dc->updateRecord();
+        QCOMPARE(f.nameAt(id), QStringLiteral("معدل"));
+        f.closeDb();
+
+        rs.addNew();
+        rs.setField(QStringLiteral("Name"), QStringLiteral("مضاف"));
+        {
+            HeldLock held(f);
+            QVERIFY_THROWS_EXCEPTION(EngineError, dc->refresh());
+        }
+        QVERIFY(rs.isNewRow());
+        QCOMPARE(rs.field(QStringLiteral("Name")).toString(), QStringLiteral("مضاف"));
+        dc->refresh();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name=?"), {QStringLiteral("مضاف")}).toInt(), 1);
+        f.closeDb();
+
+        // Another program holding the file for a moment is waited for.
+        dc.reset();
+        Database::setBusyTimeout(5000);
+        dc = f.control(QStringLiteral("Data2009"));
+        dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("بعد انتظار"));
+        auto holder = Database::open(f.dbPath(), databasePassword(f.folder()));
+        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        std::thread release([holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            holder->exec(QStringLiteral("ROLLBACK"));
+        });
+        auto joined = qScopeGuard([&] { release.join(); });
+        QElapsedTimer clock;
+        clock.start();
+        dc->updateRecord();
+        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY(!dc->recordset().isDirty());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name=?"), {QStringLiteral("بعد انتظار")}).toInt(), 1);
     }
 };
 

@@ -2,7 +2,16 @@
 
 #include "seed.h"
 
+#include "data/databaselock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 DataFixture::DataFixture()
 {
@@ -61,4 +70,121 @@ std::unique_ptr<DataControl> DataFixture::control(const QString &source) const
     dc->setRecordSource(source);
     dc->refresh();
     return dc;
+}
+
+// ---------------------------------------------------------------- HeldLock
+
+HeldLock::HeldLock(DataFixture &f) : m_db(Database::open(f.dbPath(), databasePassword(f.folder())))
+{
+    m_db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+}
+
+void HeldLock::release()
+{
+    if (m_db)
+        m_db->exec(QStringLiteral("ROLLBACK"));
+    m_db.reset();
+}
+
+// ------------------------------------------------------------- child roles
+
+namespace childrole {
+
+namespace {
+[[noreturn]] void waitToBeKilled()
+{
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+} // namespace
+
+bool play(int argc, char **argv)
+{
+    if (argc != 3 || !QByteArray(argv[1]).startsWith("--child-"))
+        return false;
+    const QByteArray role = QByteArray(argv[1]).mid(8);
+    const QString dbPath = QString::fromLocal8Bit(argv[2]);
+    try {
+        if (role == "hold-lock") {
+            DatabaseLock lock(dbPath);
+            if (!lock.tryLock())
+                std::exit(3);
+            waitToBeKilled();
+        }
+        if (role == "die-mid-save") {
+            // Enough changed in one transaction that the engine must write
+            // into the file itself before the end: only the journal beside it
+            // knows what the file held.
+            auto db = Database::open(dbPath, databasePassword(QFileInfo(dbPath).absolutePath()));
+            db->exec(QStringLiteral("PRAGMA cache_size=10"));
+            db->begin();
+            db->exec(QStringLiteral("UPDATE Data2009 SET Name='نصف حفظ'"));
+            auto st = db->prepare(QStringLiteral("INSERT INTO Data2009 (Name, Moahal) VALUES (?, ?)"));
+            for (int i = 0; i < 3000; ++i) {
+                st.bind(1, QStringLiteral("سجل لم يكتمل %1").arg(i));
+                st.bind(2, QString(400, QChar(0x0640)));
+                st.run();
+                st.reset();
+            }
+            waitToBeKilled();
+        }
+    } catch (const EngineError &e) {
+        std::fputs(qUtf8Printable(e.message()), stderr);
+    }
+    std::exit(2);
+}
+
+std::unique_ptr<QProcess> start(const QString &role, const QString &dbPath)
+{
+    auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child-") + role, dbPath});
+    if (!child->waitForStarted(10000))
+        return nullptr;
+    while (!child->canReadLine()) {
+        if (!child->waitForReadyRead(30000))
+            return nullptr;
+    }
+    if (child->readLine().trimmed() != "ready")
+        return nullptr;
+    return child;
+}
+
+void kill(QProcess &child)
+{
+    child.kill();
+    child.waitForFinished(10000);
+}
+
+} // namespace childrole
+
+// ---------------------------------------------------------------- ReadOnly
+
+ReadOnly::ReadOnly(const QString &path) : m_path(path), m_before(QFile::permissions(path))
+{
+    // Root writes past any permission; only the immutable attribute stops it.
+    m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+    if (m_immutable) {
+        m_ok = true;
+        return;
+    }
+    if (::geteuid() != 0)
+        m_ok = QFile::setPermissions(path, m_before & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                        | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+ReadOnly::~ReadOnly()
+{
+    release();
+}
+
+void ReadOnly::release()
+{
+    if (m_immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    else if (m_ok)
+        QFile::setPermissions(m_path, m_before);
+    m_immutable = m_ok = false;
 }

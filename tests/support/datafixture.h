@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/datacontrol.h"
 
+#include <QFileDevice>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -31,4 +32,52 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<Database> m_db;
+};
+
+#include <QProcess>
+
+// Holds the engine's write lock on a fixture's file from a connection of its
+// own (BEGIN EXCLUSIVE), as another program writing would, until released.
+class HeldLock
+{
+public:
+    explicit HeldLock(DataFixture &f);
+    ~HeldLock() { release(); }
+    void release();
+
+private:
+    std::shared_ptr<Database> m_db;
+};
+
+// Another process of the same test program that plays one part and waits to
+// be killed, for what only two processes show: a second copy of the program,
+// a writer killed in the middle of a save.
+namespace childrole {
+// In main(), before anything else: plays the part named by the arguments
+// (then never returns), or returns false when the program is not a child.
+bool play(int argc, char **argv);
+// In the test: starts this program as a child playing `role` on the database
+// at `dbPath` and waits until it says it is in place. Null when it failed.
+std::unique_ptr<QProcess> start(const QString &role, const QString &dbPath);
+// Kills it at once (no clean-up of its own) and waits for its end.
+void kill(QProcess &child);
+} // namespace childrole
+
+// Makes a file or folder read-only for as long as it lives, even for root
+// (the immutable attribute, chattr +i; an owner's permissions otherwise).
+class ReadOnly
+{
+public:
+    explicit ReadOnly(const QString &path);
+    ~ReadOnly();
+    ReadOnly(const ReadOnly &) = delete;
+    ReadOnly &operator=(const ReadOnly &) = delete;
+    bool ok() const { return m_ok; }
+    void release();
+
+private:
+    QString m_path;
+    bool m_ok = false;
+    bool m_immutable = false;
+    QFileDevice::Permissions m_before;
 };

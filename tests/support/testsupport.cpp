@@ -14,9 +14,10 @@ void FakePlatform::showMessage(const QString &text)
         onMessage(text);
 }
 
-void FakePlatform::quit()
+void FakePlatform::quit(int status)
 {
     ++quitCount;
+    exitStatus = status;
     calls << QStringLiteral("quit");
 }
 
@@ -65,8 +66,9 @@ Fixture::Fixture()
     setPlatform(&fake);
     setDefaultErrorHandler([this](const QString &message) {
         fake.showMessage(message);
-        fake.quit();
+        fake.quit(1);
     });
+    setNoticeHandler([this](const QString &message) { fake.showMessage(message); });
 }
 
 Fixture::~Fixture()
@@ -74,6 +76,7 @@ Fixture::~Fixture()
     closeAllWindows();
     closeDb();
     setDefaultErrorHandler(nullptr);
+    setNoticeHandler(nullptr);
     setPlatform(nullptr);
 }
 

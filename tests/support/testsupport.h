@@ -15,6 +15,7 @@ public:
     QStringList messages;     // every message shown, in order
     QStringList calls;        // "open c Normal", "restart Minimized", "document PATH", "quit"
     int quitCount = 0;
+    int exitStatus = -1;      // status of the last quit()
     QString folder;           // program folder
     QString workDir;          // working directory
     QString backup;           // backup copy path
@@ -23,7 +24,7 @@ public:
     std::function<void(const QString &)> onMessage;
 
     void showMessage(const QString &text) override;
-    void quit() override;
+    void quit(int status = 0) override;
     QString fontFolder(QChar drive) const override;
     bool fontFolderPresent(QChar drive) const override;
     void openFolder(QChar drive, WindowStyle style) override;
