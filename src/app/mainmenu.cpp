@@ -85,6 +85,9 @@ MainMenu::~MainMenu()
 void MainMenu::load()
 {
     openProgramData(m_data1, QStringLiteral("REP"));
+    // A file that cannot take what the clerk types is said now, not at the
+    // first record stored.
+    m_data1->database()->requireWritable();
     if (!m_repeat)
         m_repeat = new BoundText(ui->Text3, m_data1, QStringLiteral("Repeat"));
 

@@ -72,15 +72,29 @@ void DirectorateWindow::setVisible(bool visible)
 
 void DirectorateWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing stores an edit still pending in the boxes.
+    // Closing stores an edit still pending in the boxes; when it cannot be
+    // stored the window stays open with it, so nothing typed is lost.
+    bool stored = true;
     if (!m_loadFailed)
-        guarded([this] { m_data1->close(); });
-    event->accept();
+        guarded([&] {
+            stored = false;
+            m_data1->close();
+            stored = true;
+        });
+    if (stored)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void DirectorateWindow::command1Click()
 {
-    guarded([this] { Navigator::switchTo(this, u"Form1"_s); });
+    guarded([this] {
+        // Stored before the menu opens: an edit that cannot be stored keeps
+        // the window open with it.
+        m_data1->updateRecord();
+        Navigator::switchTo(this, u"Form1"_s);
+    });
 }
 
 void DirectorateWindow::command3Click()

@@ -119,9 +119,9 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     m_cadre->bindTo(Data1, QStringLiteral("KaKa"));
     setUpGrid();
 
-    // Load step. An engine error here (file missing, wrong password) goes to
-    // the default handling.
-    guarded([&] {
+    // Load step. An engine error here (file missing, wrong password, the file
+    // locked or damaged) goes to the default handling.
+    guardedLoad([&] {
         m_timer1->setInterval(1000);
         m_timer1->start();
 
@@ -451,6 +451,9 @@ void EmployeeWindow::Command1_Click()
     trapAll([this] {
         Chekdata();
         if (m_dataOk == 1) {
+            // Stored before the menu opens: a record that cannot be stored
+            // keeps the window open with it.
+            Data1->updateRecord();
             m_timer1->stop();
             Navigator::switchTo(this, QStringLiteral("Form1"));
         }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,7 @@ private slots:
     void missingDefinitionPrintsNothingSilently();
     void backStoresTheEdit();
     void emptyTableKeepsWhatIsTyped();
+    void refusedSaveKeepsTheWindowOpen();
 
 private:
     DirectorateWindow *open();
@@ -187,6 +189,42 @@ void TestDirectorateWindow::emptyTableKeepsWhatIsTyped()
     settle();
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM SchoolDa"_s).toInt(), 1);
     QCOMPARE(fx->scalar(u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة شرق"_s);
+}
+
+// Another program holds the file: back and close say why and keep the
+// window open with the edit; once the file is free, back stores it.
+void TestDirectorateWindow::refusedSaveKeepsTheWindowOpen()
+{
+    Database::setBusyTimeout(200);
+    auto restore = qScopeGuard([] { Database::setBusyTimeout(5000); });
+    DirectorateWindow *w = open();
+    QPointer<DirectorateWindow> guard(w);
+    box(w, "Text7")->setFocus();
+    QTest::keyClick(box(w, "Text7"), Qt::Key_End);
+    type(box(w, "Text7"), u" الكبرى"_s);
+    fx->closeDb();
+    {
+        HeldLock held(*fx);
+        QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        w->close();
+        settle();
+        QVERIFY(!guard.isNull());
+        QVERIFY(w->isVisible());
+        QVERIFY(!Navigator::find(u"Form1"_s));
+        QCOMPARE(box(w, "Text7")->text(), u"الجيزة الكبرى"_s);
+        QCOMPARE(fx->fake.messages.size(), 2);
+        for (const QString &said : std::as_const(fx->fake.messages))
+            QVERIFY2(said.startsWith(u"لم يحفظ السجل. ملف قاعدة البيانات "_s) && said.contains(u"مشغول"_s),
+                     qPrintable(said));
+        QCOMPARE(fx->fake.quitCount, 0);
+    }
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    settle();
+    QVERIFY(guard.isNull());
+    QVERIFY(Navigator::find(u"Form1"_s));
+    QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
+             u"الجيزة الكبرى"_s);
+    QCOMPARE(fx->fake.messages.size(), 2);
 }
 
 QTEST_MAIN(TestDirectorateWindow)
