@@ -1,4 +1,5 @@
 #include "app/commandline.h"
+#include "app/startup.h"
 #include "app/windows.h"
 #include "directorate/directoratewindow.h"
 #include "employees/employeewindow.h"
@@ -57,9 +58,15 @@ int main(int argc, char *argv[])
 
     setDefaultErrorHandler([](const QString &message) {
         platform().showMessage(message);
-        platform().quit();
+        platform().quit(1);
     });
+    setNoticeHandler([](const QString &message) { platform().showMessage(message); });
     registerWindows();
+
+    // One copy of the windows per database, for as long as they run.
+    const std::unique_ptr<DatabaseLock> claim = claimDatabase();
+    if (!claim)
+        return 1;
 
     // Starting the program is opening the main menu; it ends with its last window.
     QWidget *menu = Navigator::show(QStringLiteral("Form1"));

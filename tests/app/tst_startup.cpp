@@ -1,0 +1,133 @@
+#include "app/mainmenu.h"
+#include "app/startup.h"
+#include "app/windows.h"
+#include "shellstubs.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Every file of a folder with its bytes, to show that nothing was touched.
+QMap<QString, QByteArray> folderBytes(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
+        QFile file(it.next());
+        files.insert(it.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+    }
+    return files;
+}
+} // namespace
+
+// Starting the windows: one copy of the program per database file, a file
+// that cannot be written said at once, a fatal error ended with status 1.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        Navigator::clearRegistry();
+        Navigator::registerWindow(u"Form1"_s, createMainMenu);
+        registerStub(u"Form5"_s);
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        Navigator::clearRegistry();
+    }
+
+    void secondCopyIsRefused()
+    {
+        Fixture f;
+        f.closeDb();
+        // The first copy is another process, holding the file.
+        std::unique_ptr<QProcess> first = childrole::start(u"hold-lock"_s, f.dbPath());
+        QVERIFY(first);
+        const auto before = folderBytes(f.folder());
+        QVERIFY(before.contains(u"DataSchoolIn.mdb.lock"_s));
+
+        QVERIFY(!claimDatabase());
+        QCOMPARE(f.fake.messages.size(), 1);
+        const QString said = f.fake.messages.constFirst();
+        QVERIFY2(said.startsWith(u"البرنامج مفتوح بالفعل على ملف البيانات "_s), qPrintable(said));
+        QVERIFY2(said.contains(shownPath(f.dbPath())), qPrintable(said));
+        QCOMPARE(folderBytes(f.folder()), before);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+
+        // The first copy dies without a word (a crash, the power gone): the
+        // next start takes its lock over.
+        childrole::kill(*first);
+        std::unique_ptr<DatabaseLock> claim = claimDatabase();
+        QVERIFY(claim);
+        QCOMPARE(f.fake.messages.size(), 1);
+        // Held now by this copy: another start in the meantime is refused too.
+        QVERIFY(!claimDatabase());
+        QCOMPARE(f.fake.messages.size(), 2);
+    }
+
+    void unwritableDatabaseIsSaidAtStart_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void unwritableDatabaseIsSaidAtStart()
+    {
+        QFETCH(bool, folder);
+        Fixture f;
+        f.exec(u"UPDATE REP SET Repeat = 1"_s);
+        f.closeDb();
+        const auto before = folderBytes(f.folder());
+        ReadOnly readOnly(folder ? f.folder() : f.dbPath());
+        if (!readOnly.ok())
+            QSKIP("this machine cannot make a file read-only for this user (no chattr +i)");
+
+        if (folder) {
+            // No lock can be made beside the file: said so, not "already open".
+            QVERIFY(!claimDatabase());
+            QCOMPARE(f.fake.messages.size(), 1);
+            QVERIFY2(f.fake.messages.constFirst().contains(u"مجلده للقراءة فقط"_s), qPrintable(f.fake.messages.constFirst()));
+            f.fake.messages.clear();
+        }
+        // The menu's load step finds it out before anything is typed, and
+        // the program ends with a failure status.
+        Navigator::show(u"Form1"_s);
+        settle();
+        QCOMPARE(f.fake.messages.size(), 1);
+        const QString said = f.fake.messages.constFirst();
+        QVERIFY2(said.startsWith(u"لا يمكن الكتابة في ملف قاعدة البيانات "_s), qPrintable(said));
+        QVERIFY2(said.contains(folder ? u"مجلده للقراءة فقط"_s : u"الملف للقراءة فقط"_s), qPrintable(said));
+        QVERIFY2(said.contains(shownPath(f.dbPath())), qPrintable(said));
+        QCOMPARE(f.fake.quitCount, 1);
+        QCOMPARE(f.fake.exitStatus, 1);
+        QVERIFY(!Navigator::find(u"Form1"_s));
+        readOnly.release();
+        QCOMPARE(folderBytes(f.folder()), before);
+    }
+
+    // The real platform's end after a fatal error, asked (as a failing load
+    // step asks it) before the event loop runs. Last: the real platform ends
+    // only once per process.
+    void fatalErrorEndsWithStatusOne()
+    {
+        systemPlatform()->quit(1);
+        QCOMPARE(QCoreApplication::exec(), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (childrole::play(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
