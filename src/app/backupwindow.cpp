@@ -51,6 +51,12 @@ void copyFileSafely(const QString &source, const QString &target)
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+    // The copy holds the office's records under the same key: only its owner
+    // reads it, whatever an older copy allowed.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        copyFailed(source, target, QStringLiteral("لا يمكن ضبط صلاحيات النسخة."));
+    }
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty()) {
         if (out.write(block) != block.size()) {

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,6 +22,13 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The file's permission bits, as the system keeps them.
+int mode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -165,6 +174,33 @@ private slots:
         QVERIFY(menu->data1()->databaseName().isEmpty());
         QVERIFY(menu->data1()->recordSource().isEmpty());
         QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
+    }
+
+    // The copy holds every record under the same key as the database: only
+    // its owner may read it, as only the owner reads the database.
+    void copyIsAsPrivateAsTheDatabase_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("new copy") << false;
+        QTest::newRow("older copy readable by all") << true;
+    }
+    void copyIsAsPrivateAsTheDatabase()
+    {
+        QFETCH(bool, older);
+        Fixture f;
+        f.exec(u"UPDATE REP SET Repeat = 1"_s); // a stored change: the file as it is used
+        QCOMPARE(mode(f.dbPath()), 0600);
+        if (older) {
+            write(f.fake.backup, QByteArray("an older copy"));
+            QVERIFY(QFile::setPermissions(f.fake.backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QCOMPARE(mode(f.fake.backup), 0644);
+        }
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        QVERIFY(f.fake.messages.isEmpty());
+        QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
+        QCOMPARE(mode(f.fake.backup), 0600);
     }
 };
 
