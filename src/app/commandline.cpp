@@ -2,6 +2,7 @@
 
 #include "data/engineerror.h"
 #include "reports/reportchoice.h"
+#include "reports/reportdefinition.h"
 #include "reports/reportengine.h"
 
 #include <QCommandLineParser>
@@ -47,6 +48,14 @@ QString usageLine()
            u"  velmora --report ملف.rpt [--title \"عنوان الكشف\"] --pdf ملف.pdf\n"
            u"  velmora --select \"عنوان الكشف\" --pdf-dir مجلد\n"
            u"  velmora --help"_s;
+}
+
+bool takesTitle(const ReportDefinition &def)
+{
+    for (const ReportQuery &q : def.queries)
+        if (q.takesTitle)
+            return true;
+    return false;
 }
 
 CommandLine usage(const QString &what)
@@ -151,6 +160,11 @@ int CommandLine::run(const QString &programFolder) const
         return 0;
     case Mode::Report:
         try {
+            // A list without its title would print an empty list and call it done.
+            if (!title && takesTitle(ReportDefinition::load(ReportEngine::reportPath(programFolder, report)))) {
+                say(u"التقرير %1 كشف لعنوان: حدد العنوان بالخيار --title.\n"_s.arg(report) + usageLine());
+                return 2;
+            }
             ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
             return 0;
         } catch (const EngineError &e) {

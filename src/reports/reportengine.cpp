@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/engineerror.h"
+#include "data/outputtarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -319,10 +320,25 @@ QString ReportEngine::outputPdf() const
 
 void ReportEngine::run()
 {
-    const ReportDocument doc = build();
     const QString pdf = outputPdf();
+    // A PDF never goes over the database, under any name or link, nor over a
+    // file that is no PDF; it is made beside its place and put there whole.
+    // The place is checked before the database is read.
+    std::optional<OutputTarget> target;
     if (!pdf.isEmpty()) {
-        writeReportPdf(doc, pdf);
+        const QString db = m_databasePath.isEmpty() ? databasePath(QFileInfo(m_reportFile).absolutePath())
+                                                    : m_databasePath;
+        target.emplace(pdf, QByteArrayLiteral("%PDF-"), u"PDF"_s, QStringList{db});
+        target->open();
+    }
+    const ReportDocument doc = build();
+    if (target) {
+        try {
+            writeReportPdf(doc, target->temporaryPath());
+        } catch (const EngineError &) {
+            throw EngineError(u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QDir::toNativeSeparators(pdf)));
+        }
+        target->commit();
     } else {
         QPrinter &printer = sharedPrinter();
         applyPageLayout(doc, &printer);

@@ -2,7 +2,11 @@
 #include "reporttesting.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,7 +20,63 @@ private slots:
     void decides_data();
     void decides();
     void writesReports();
+    void neverDestroysAFile_data();
+    void neverDestroysAFile();
+    void readsPastASaveCutOff();
 };
+
+namespace {
+
+// The program itself, copied into a fixture's folder so that it takes that
+// folder's database and definitions as its own.
+struct Program
+{
+    int status = -1;
+    QString out, err;
+};
+
+bool installProgram(const QString &folder)
+{
+    const QString copy = QDir(folder).filePath(u"velmora"_s);
+    return QFile::copy(QStringLiteral(VELMORA_PROGRAM), copy)
+        && QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+Program runProgram(const QString &folder, const QStringList &args)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QDir(folder).filePath(u"velmora"_s), args);
+    Program r;
+    // A command ends by itself at once; one that opened the windows would
+    // not, and is stopped long before anything there could act.
+    if (!p.waitForFinished(15000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = u"still running: it opened its windows"_s;
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+// Every file of a folder (links as what they point to) with a digest of its bytes.
+QMap<QString, QByteArray> folderDigest(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(&file);
+        files.insert(QDir(folder).relativeFilePath(it.filePath()), hash.result());
+    }
+    return files;
+}
+
+} // namespace
 
 void TestCommandLine::decides_data()
 {
@@ -96,5 +156,105 @@ void TestCommandLine::writesReports()
     QVERIFY(!QFile::exists(out.filePath(u"n.pdf"_s)));
 }
 
-QTEST_MAIN(TestCommandLine)
+// Mistakes and unusable targets, tried on the program itself: the status,
+// an Arabic message, and not one byte of the folder changed.
+void TestCommandLine::neverDestroysAFile_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    const QString title = u"( موجهو المواد التجارية )"_s;
+    QTest::newRow("pdf onto the database")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"DataSchoolIn.mdb"_s} << 1
+        << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("pdf onto the database by a link")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"link.pdf"_s} << 1 << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("pdf onto a definition")
+        << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, title, u"--pdf"_s, u"Sdata.rpt"_s} << 1
+        << u"Sdata.rpt"_s;
+    QTest::newRow("pdf into a missing folder")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"no-such-folder/out.pdf"_s} << 1
+        << u"no-such-folder"_s;
+    QTest::newRow("pdf onto a full disk")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"/dev/full"_s} << 1 << u"/dev/full"_s;
+    QTest::newRow("lists onto the database by a link")
+        << QStringList{u"--select"_s, title, u"--pdf-dir"_s, u"lists"_s} << 1 << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("empty report") << QStringList{u"--report"_s, u""_s, u"--pdf"_s, u"out.pdf"_s} << 2
+                                  << u"القيمة بعد --report فارغة."_s;
+    QTest::newRow("empty select") << QStringList{u"--select"_s, u""_s, u"--pdf-dir"_s, u"lists"_s} << 2
+                                  << u"القيمة بعد --select فارغة."_s;
+    QTest::newRow("empty title") << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, u""_s, u"--pdf"_s, u"out.pdf"_s}
+                                 << 2 << u"القيمة بعد --title فارغة."_s;
+    QTest::newRow("list without title") << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--pdf"_s, u"out.pdf"_s} << 2
+                                        << u"التقرير Seryy1.rpt كشف لعنوان: حدد العنوان بالخيار --title."_s;
+}
+
+void TestCommandLine::neverDestroysAFile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    Fixture fx;
+    QVERIFY(copyReports(fx.folder()));
+    QVERIFY(installProgram(fx.folder()));
+    fx.addEmployee({{u"Name"_s, u"أحمـــد محمود حسن"_s}, {u"TitelIn"_s, 6}, {u"Kind"_s, 1}});
+    fx.closeDb();
+    QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"link.pdf"_s)));
+    // The list --select writes for this title, there already: a link to the database.
+    QVERIFY(QDir(fx.folder()).mkdir(u"lists"_s));
+    QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"lists/Seryy00.pdf"_s)));
+    const auto before = folderDigest(fx.folder());
+
+    const Program run = runProgram(fx.folder(), args);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QChar(0x0627)), qPrintable(run.err)); // Arabic
+    if (status == 2)
+        QVERIFY2(run.err.contains(u"الاستخدام:"_s), qPrintable(run.err));
+    QCOMPARE(folderDigest(fx.folder()), before);
+}
+
+// A writer killed in the middle of a save leaves its journal beside the
+// file; the command line still reads the records as they were before it.
+void TestCommandLine::readsPastASaveCutOff()
+{
+    Fixture fx;
+    QVERIFY(copyReports(fx.folder()));
+    QVERIFY(installProgram(fx.folder()));
+    const QString commercial = u"( موجهو المواد التجارية )"_s;
+    fx.addEmployee({{u"Name"_s, u"أحمـــد محمود حسن"_s}, {u"TitelIn"_s, 6}, {u"Kind"_s, 1}});
+    fx.closeDb();
+    QFile original(fx.dbPath());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+
+    std::unique_ptr<QProcess> writer = childrole::start(u"die-mid-save"_s, fx.dbPath());
+    QVERIFY(writer);
+    childrole::kill(*writer);
+    QVERIFY(QFileInfo(fx.dbPath() + u"-journal"_s).size() > 0);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY(original.readAll() != bytes); // the file itself is half-written
+    original.close();
+
+    const QString pdf = QDir(fx.folder()).filePath(u"list.pdf"_s);
+    const Program run = runProgram(fx.folder(), {u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, commercial, u"--pdf"_s, pdf});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(has(pdfText(pdf), u"أحمـــد محمود حسن"_s));
+    QVERIFY(!has(pdfText(pdf), u"نصف حفظ"_s));
+    // The save that was cut off is undone in the file itself.
+    QVERIFY(!QFileInfo::exists(fx.dbPath() + u"-journal"_s) || QFileInfo(fx.dbPath() + u"-journal"_s).size() == 0);
+    QCOMPARE(fx.scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 1);
+    QCOMPARE(fx.scalar(u"SELECT Name FROM Data2009"_s).toString(), u"أحمـــد محمود حسن"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    if (childrole::play(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
+    TestCommandLine test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_commandline.moc"
