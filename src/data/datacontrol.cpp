@@ -135,7 +135,8 @@ QString Recordset::column(const QString &name) const
 {
     const auto it = m_columnByLower.constFind(name.toLower());
     if (it == m_columnByLower.constEnd())
-        throw EngineError(QStringLiteral("الحقل %1 غير موجود في %2").arg(name, m_table));
+        throw EngineError(QStringLiteral("الحقل %1 غير موجود في الجدول %2 في ملف قاعدة البيانات %3")
+                              .arg(name, m_table, m_db ? shownPath(m_db->path()) : QString()));
     return *it;
 }
 

@@ -367,22 +367,26 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name=?"), {QStringLiteral("مضاف")}).toInt(), 1);
         f.closeDb();
 
-        // Another program holding the file for a moment is waited for.
+        // Another program holding the file for a moment is waited for, when
+        // the file is opened as when a record is stored.
         dc.reset();
         Database::setBusyTimeout(5000);
-        dc = f.control(QStringLiteral("Data2009"));
+        auto briefly = [&](auto &&work) {
+            auto holder = Database::open(f.dbPath(), databasePassword(f.folder()));
+            holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            std::thread release([holder] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                holder->exec(QStringLiteral("ROLLBACK"));
+            });
+            auto joined = qScopeGuard([&] { release.join(); });
+            QElapsedTimer clock;
+            clock.start();
+            work();
+            return clock.elapsed();
+        };
+        QVERIFY(briefly([&] { dc = f.control(QStringLiteral("Data2009")); }) >= 300);
         dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("بعد انتظار"));
-        auto holder = Database::open(f.dbPath(), databasePassword(f.folder()));
-        holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        std::thread release([holder] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            holder->exec(QStringLiteral("ROLLBACK"));
-        });
-        auto joined = qScopeGuard([&] { release.join(); });
-        QElapsedTimer clock;
-        clock.start();
-        dc->updateRecord();
-        QVERIFY(clock.elapsed() >= 300);
+        QVERIFY(briefly([&] { dc->updateRecord(); }) >= 300);
         QVERIFY(!dc->recordset().isDirty());
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name=?"), {QStringLiteral("بعد انتظار")}).toInt(), 1);
     }
