@@ -26,6 +26,18 @@ QString realFile(const QString &path)
     return QFileInfo(path).canonicalFilePath();
 }
 
+// The bytes a whole file of a kind ends with, where the kind has them: a
+// writer cut short (a full disk) leaves a file that starts right but does
+// not end so.
+QByteArray endMarkOf(const QByteArray &kind)
+{
+    if (kind.startsWith("%PDF-"))
+        return QByteArrayLiteral("%%EOF");
+    if (kind.startsWith("PK"))
+        return QByteArrayLiteral("PK\x05\x06"); // a zip's closing directory
+    return {};
+}
+
 } // namespace
 
 OutputTarget::OutputTarget(const QString &target, const QByteArray &kind, const QString &kindName,
@@ -78,6 +90,11 @@ void OutputTarget::commit()
     QFile written(m_temp->fileName());
     if (!written.open(QIODevice::ReadWrite) || !written.read(m_kind.size()).startsWith(m_kind))
         throw EngineError(failed);
+    if (const QByteArray end = endMarkOf(m_kind); !end.isEmpty()) {
+        const qint64 tail = qMin<qint64>(written.size(), 1024);
+        if (!written.seek(written.size() - tail) || !written.read(tail).contains(end))
+            throw EngineError(failed);
+    }
 #ifdef Q_OS_UNIX
     if (::fsync(written.handle()) != 0)
         throw EngineError(failed);

@@ -90,20 +90,22 @@ private slots:
             OutputTarget broken(path(u"old.pdf"_s), "%PDF-", u"PDF"_s);
             broken.open();
             QVERIFY_THROWS_EXCEPTION(EngineError, broken.commit()); // nothing was written
+            write(broken.temporaryPath(), "%PDF-1.7 cut short by a full disk");
+            QVERIFY_THROWS_EXCEPTION(EngineError, broken.commit());
             QCOMPARE(read(path(u"old.pdf"_s)), QByteArray("%PDF-1.4 old"));
         }
 
         OutputTarget out(path(u"old.pdf"_s), "%PDF-", u"PDF"_s);
         out.open();
-        write(out.temporaryPath(), "%PDF-1.7 new");
+        write(out.temporaryPath(), "%PDF-1.7 new\n%%EOF\n");
         out.commit();
-        QCOMPARE(read(path(u"old.pdf"_s)), QByteArray("%PDF-1.7 new"));
+        QCOMPARE(read(path(u"old.pdf"_s)), QByteArray("%PDF-1.7 new\n%%EOF\n"));
 
         OutputTarget fresh(path(u"new.pdf"_s), "%PDF-", u"PDF"_s);
         fresh.open();
-        write(fresh.temporaryPath(), "%PDF-1.7 fresh");
+        write(fresh.temporaryPath(), "%PDF-1.7 fresh\n%%EOF\n");
         fresh.commit();
-        QCOMPARE(read(path(u"new.pdf"_s)), QByteArray("%PDF-1.7 fresh"));
+        QCOMPARE(read(path(u"new.pdf"_s)), QByteArray("%PDF-1.7 fresh\n%%EOF\n"));
         QVERIFY(QFileInfo(path(u"new.pdf"_s)).permissions() & QFile::ReadOther);
         QCOMPARE(entries().size(), 5);
     }
