@@ -4,6 +4,7 @@
 #include "reports/reportchoice.h"
 #include "reports/reportdefinition.h"
 #include "reports/reportengine.h"
+#include "reports/workbook.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +31,8 @@ struct Options
     QCommandLineOption select{u"select"_s, u"يطبع الكشوف التي يطلبها عنوان الكشف."_s,
                               u"عنوان الكشف"_s};
     QCommandLineOption pdfDir{u"pdf-dir"_s, u"مجلد ملفات PDF الناتجة مع --select."_s, u"مجلد"_s};
+    QCommandLineOption xlsx{u"xlsx"_s, u"ملف Excel الناتج (مع --pdf أو بدونه)."_s, u"ملف.xlsx"_s};
+    QCommandLineOption xlsxDir{u"xlsx-dir"_s, u"مجلد ملفات Excel الناتجة مع --select."_s, u"مجلد"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"يعرض هذه المساعدة."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"يعرض رقم الإصدار."_s};
 
@@ -38,15 +41,16 @@ struct Options
         parser.setApplicationDescription(
             u"Velmora: بيانات المرشحين لأعمال الامتحانات. بلا خيارات يفتح البرنامج نوافذه."_s);
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({report, title, pdf, select, pdfDir, help, version});
+        parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, help, version});
     }
 };
 
 QString usageLine()
 {
     return u"الاستخدام:\n"
-           u"  velmora --report ملف.rpt [--title \"عنوان الكشف\"] --pdf ملف.pdf\n"
-           u"  velmora --select \"عنوان الكشف\" --pdf-dir مجلد\n"
+           u"  velmora --report ملف.rpt [--title \"عنوان الكشف\"] [--pdf ملف.pdf] [--xlsx ملف.xlsx]\n"
+           u"  velmora --select \"عنوان الكشف\" [--pdf-dir مجلد] [--xlsx-dir مجلد]\n"
+           u"  (ملف PDF أو ملف Excel أو كلاهما)\n"
            u"  velmora --help"_s;
 }
 
@@ -102,7 +106,8 @@ CommandLine CommandLine::parse(const QStringList &args)
         return c;
     }
     // An option given twice would leave one of the values unused without a word.
-    for (const QCommandLineOption *opt : {&o.report, &o.title, &o.pdf, &o.select, &o.pdfDir}) {
+    for (const QCommandLineOption *opt :
+         {&o.report, &o.title, &o.pdf, &o.xlsx, &o.select, &o.pdfDir, &o.xlsxDir}) {
         const QString name = opt->names().constFirst();
         if (parser.values(*opt).size() > 1)
             return usage(u"الخيار --%1 مكرر."_s.arg(name));
@@ -114,13 +119,19 @@ CommandLine CommandLine::parse(const QStringList &args)
     if (report && select)
         return usage(u"اطلب تقريراً واحداً (--report) أو اختيار الكشوف (--select)، لا الاثنين."_s);
     if (report) {
-        if (!parser.isSet(o.pdf))
-            return usage(u"حدد ملف PDF الناتج بالخيار --pdf."_s);
-        if (parser.isSet(o.pdfDir))
-            return usage(u"الخيار --pdf-dir يصحب --select وحده."_s);
+        if (!parser.isSet(o.pdf) && !parser.isSet(o.xlsx))
+            return usage(u"حدد الملف الناتج بالخيار --pdf أو --xlsx."_s);
+        for (const QCommandLineOption *opt : {&o.pdfDir, &o.xlsxDir})
+            if (parser.isSet(*opt))
+                return usage(u"الخيار --%1 يصحب --select وحده."_s.arg(opt->names().constFirst()));
         c.mode = Mode::Report;
         c.report = parser.value(o.report);
         c.pdf = parser.value(o.pdf);
+        c.xlsx = parser.value(o.xlsx);
+        // Written one after the other, the second would be refused over the first.
+        if (!c.pdf.isEmpty() && !c.xlsx.isEmpty()
+            && QFileInfo(c.pdf).absoluteFilePath() == QFileInfo(c.xlsx).absoluteFilePath())
+            return usage(u"ملف PDF وملف Excel لا يكونان ملفاً واحداً."_s);
         if (parser.isSet(o.title))
             c.title = parser.value(o.title);
         if (c.report.contains(u'/') || c.report.contains(u'\\'))
@@ -128,17 +139,18 @@ CommandLine CommandLine::parse(const QStringList &args)
         return c;
     }
     if (select) {
-        if (!parser.isSet(o.pdfDir))
-            return usage(u"حدد مجلد ملفات PDF بالخيار --pdf-dir."_s);
-        if (parser.isSet(o.pdf) || parser.isSet(o.title))
-            return usage(u"مع --select يؤخذ العنوان من --select والملفات إلى --pdf-dir."_s);
+        if (!parser.isSet(o.pdfDir) && !parser.isSet(o.xlsxDir))
+            return usage(u"حدد مجلد الملفات الناتجة بالخيار --pdf-dir أو --xlsx-dir."_s);
+        if (parser.isSet(o.pdf) || parser.isSet(o.xlsx) || parser.isSet(o.title))
+            return usage(u"مع --select يؤخذ العنوان من --select والملفات إلى --pdf-dir أو --xlsx-dir."_s);
         c.mode = Mode::Select;
         c.select = parser.value(o.select);
         c.pdfDir = parser.value(o.pdfDir);
+        c.xlsxDir = parser.value(o.xlsxDir);
         return c;
     }
     // Only a command's companions, without the command itself.
-    for (const QCommandLineOption *opt : {&o.title, &o.pdf, &o.pdfDir})
+    for (const QCommandLineOption *opt : {&o.title, &o.pdf, &o.xlsx, &o.pdfDir, &o.xlsxDir})
         if (parser.isSet(*opt))
             return usage(u"الخيار --%1 لا يعمل وحده: يصحب --report أو --select."_s.arg(opt->names().constFirst()));
     return c; // the windows
@@ -158,26 +170,45 @@ int CommandLine::run(const QString &programFolder) const
     case Mode::Version:
         say(u"Velmora الإصدار %1"_s.arg(QStringLiteral(VELMORA_VERSION)), stdout);
         return 0;
-    case Mode::Report:
+    case Mode::Report: {
         try {
             // A list without its title would print an empty list and call it done.
             if (!title && takesTitle(ReportDefinition::load(ReportEngine::reportPath(programFolder, report)))) {
                 say(u"التقرير %1 كشف لعنوان: حدد العنوان بالخيار --title.\n"_s.arg(report) + usageLine());
                 return 2;
             }
-            ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
-            return 0;
         } catch (const EngineError &e) {
             say(e.message());
             return 1;
         }
+        int status = 0;
+        if (!pdf.isEmpty()) {
+            try {
+                ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
+            } catch (const EngineError &e) {
+                say(e.message());
+                status = 1;
+            }
+        }
+        if (!xlsx.isEmpty()) {
+            try {
+                runToWorkbook(programFolder, report, title, QFileInfo(xlsx).absoluteFilePath());
+            } catch (const EngineError &e) {
+                say(e.message());
+                status = 1;
+            }
+        }
+        return status;
+    }
     case Mode::Select:
         break;
     }
 
-    if (!QDir().mkpath(pdfDir)) {
-        say(u"تعذر إنشاء المجلد \"%1\"."_s.arg(pdfDir));
-        return 1;
+    for (const QString &dir : {pdfDir, xlsxDir}) {
+        if (!dir.isEmpty() && !QDir().mkpath(dir)) {
+            say(u"تعذر إنشاء المجلد \"%1\"."_s.arg(dir));
+            return 1;
+        }
     }
     const QStringList files = chooseReports(select);
     if (files.isEmpty()) {
@@ -185,16 +216,22 @@ int CommandLine::run(const QString &programFolder) const
         return 0;
     }
     int failed = 0;
-    for (const QString &file : files) {
-        const QString out = QDir(pdfDir).absoluteFilePath(QFileInfo(file).completeBaseName() + u".pdf"_s);
+    // like the window: one failed list does not stop the others
+    auto write = [&](const QString &dir, const QString &file, const QString &suffix, auto &&runTo) {
+        if (dir.isEmpty())
+            return;
+        const QString out = QDir(dir).absoluteFilePath(QFileInfo(file).completeBaseName() + suffix);
         try {
-            ReportEngine::runToPdf(programFolder, file, select, out);
+            runTo(programFolder, file, select, out);
             say(QDir::toNativeSeparators(out), stdout);
         } catch (const EngineError &e) {
-            // like the window: one failed list does not stop the others
             say(e.message());
             ++failed;
         }
+    };
+    for (const QString &file : files) {
+        write(pdfDir, file, u".pdf"_s, ReportEngine::runToPdf);
+        write(xlsxDir, file, u".xlsx"_s, runToWorkbook);
     }
     return failed ? 1 : 0;
 }

@@ -7,8 +7,8 @@
 // The program's command line. Without options the program opens its
 // windows; with one of the commands it does that work and ends, without a
 // window:
-//   velmora --report Seryy1.rpt [--title "..."] --pdf out.pdf
-//   velmora --select "title" --pdf-dir DIR   (the lists the title calls for)
+//   velmora --report Seryy1.rpt [--title "..."] --pdf out.pdf | --xlsx out.xlsx (or both)
+//   velmora --select "title" --pdf-dir DIR | --xlsx-dir DIR  (the lists the title calls for)
 //   velmora --help | --version
 // The definitions and DataSchoolIn.mdb are those beside the program.
 struct CommandLine
@@ -21,6 +21,8 @@ struct CommandLine
     QString pdf;                   // --pdf
     QString select;                // --select
     QString pdfDir;                // --pdf-dir
+    QString xlsx;                  // --xlsx
+    QString xlsxDir;               // --xlsx-dir
     QString error;                 // Usage: what is wrong, in Arabic
 
     // Decides, from the arguments alone, what the program is asked to do.

@@ -8,6 +8,7 @@
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "kit/progress.h"
 #include "reports/reportengine.h"
 
 #include <QCloseEvent>
@@ -99,6 +100,7 @@ void DirectorateWindow::command1Click()
 
 void DirectorateWindow::command3Click()
 {
+    WorkProgress progress(this);
     trapAll([this] {
         // The refresh stores the pending edit, so the statement shows it.
         m_data1->refresh();

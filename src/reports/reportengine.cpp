@@ -3,6 +3,8 @@
 #include "data/database.h"
 #include "data/engineerror.h"
 #include "data/outputtarget.h"
+#include "kit/progress.h"
+#include "reports/workbookaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +73,7 @@ Rows fetch(Database &db, const ReportQuery &q, const std::optional<QString> &tit
             for (int i = 0; i < out.columns.size(); ++i)
                 row << valueText(st.value(i));
             out.rows.push_back(std::move(row));
+            LongWork::step(qint64(out.rows.size()));
         }
     } catch (const EngineError &e) {
         throw EngineError(u"تعذر تنفيذ الاستعلام %1 في ملف التقرير \"%2\": %3"_s.arg(
@@ -184,6 +187,7 @@ ReportDocument ReportEngine::build()
                                ? *m_prepared
                                : ReportDefinition::load(m_reportFile);
     const QString file = QFileInfo(m_reportFile).fileName();
+    LongWork work(def.name + u"\nقراءة بيانات التقرير..."_s);
 
     ReportDocument doc;
     doc.name = def.name;
@@ -254,7 +258,7 @@ ReportDocument ReportEngine::build()
         }
         block.kind = ReportBlock::Kind::Grid;
         for (const ReportColumnDef &c : s.columns)
-            block.columns << ReportColumn{c.heading, c.width, c.centre};
+            block.columns << ReportColumn{c.heading, c.width, c.centre, c.indic};
 
         auto fill = [&](const Rows &src, auto &&sink) {
             std::vector<std::unique_ptr<CellTemplate>> cells;
@@ -276,6 +280,7 @@ ReportDocument ReportEngine::build()
                 for (const auto &c : cells)
                     out << c->cell(number, values, &obj);
                 sink(std::move(out));
+                LongWork::step(number, qint64(src.rows.size()));
             }
         };
 
@@ -333,6 +338,7 @@ void ReportEngine::run()
     }
     const ReportDocument doc = build();
     if (target) {
+        LongWork work(doc.name + u"\nكتابة ملف PDF..."_s);
         try {
             writeReportPdf(doc, target->temporaryPath());
         } catch (const EngineError &) {
@@ -345,10 +351,22 @@ void ReportEngine::run()
         QPrintPreviewDialog preview(&printer);
         preview.setWindowTitle(doc.name);
         preview.setLayoutDirection(Qt::RightToLeft);
+        addWorkbookAction(preview, doc,
+                          {m_databasePath.isEmpty()
+                               ? databasePath(QFileInfo(m_reportFile).absolutePath())
+                               : m_databasePath});
+        bool shown = false;
         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&doc](QPrinter *p) {
+                         [&doc, &preview, &shown](QPrinter *p) {
                              try {
+                                 LongWork work(doc.name + u"\nإعداد الصفحات..."_s);
                                  paintReport(doc, p);
+                                 shown = true;
+                             } catch (const WorkStopped &) {
+                                 // Stopped before anything was shown: no preview.
+                                 if (!shown)
+                                     QMetaObject::invokeMethod(&preview, &QDialog::reject,
+                                                               Qt::QueuedConnection);
                              } catch (...) {
                                  // nothing may escape into the event loop
                              }

@@ -1,6 +1,7 @@
 #include "reports/reportrenderer.h"
 
 #include "data/engineerror.h"
+#include "kit/progress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ public:
             for (const Placed &item : m_pages[size_t(page)])
                 draw(p, item);
             drawFooter(p, page + 1, total);
+            LongWork::step(page + 1, total);
         }
         p.end();
         return total;
@@ -288,8 +290,10 @@ private:
         }
         grid.headerHeight = row(block, grid, headings(block), m_bold, nullptr, 0, 0, false, true);
         grid.heights.reserve(block.rows.size());
-        for (const QStringList &cells : block.rows)
+        for (const QStringList &cells : block.rows) {
             grid.heights.push_back(row(block, grid, cells, m_font, nullptr, 0, 0, false, false));
+            LongWork::step(qint64(grid.heights.size()), qint64(block.rows.size()));
+        }
         if (!block.total.isEmpty())
             grid.totalHeight = row(block, grid, block.total, m_bold, nullptr, 0, 0, false, false);
 

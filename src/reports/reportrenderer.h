@@ -13,6 +13,7 @@ struct ReportColumn
     QString heading;
     double width = 1; // share of the page width
     bool centre = false;
+    bool indic = false; // digits in Arabic-Indic: a running number or a count
 };
 
 struct ReportBlock

@@ -8,6 +8,7 @@
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "kit/progress.h"
 #include "reports/reportchoice.h"
 #include "reports/reportengine.h"
 
@@ -140,6 +141,7 @@ void ReportsWindow::ReportPrint3()
 void ReportsWindow::printList(const QString &file)
 {
     const QString title = chosenTitle();
+    WorkProgress progress(this); // a long list shows how far it is and may be stopped
     trapAll([&] {
         const QString folder = platform().programFolder();
         m_rt->setConnect(connectString(folder));
@@ -154,6 +156,7 @@ void ReportsWindow::printList(const QString &file)
 
 void ReportsWindow::printWhole(const QString &file)
 {
+    WorkProgress progress(this);
     trapAll([&] {
         const QString folder = platform().programFolder();
         m_rt1->setConnect(connectString(folder));

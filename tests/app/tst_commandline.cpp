@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "reporttesting.h"
 #include "testsupport.h"
+#include "workbooktesting.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@ private slots:
     void decides_data();
     void decides();
     void writesReports();
+    void writesWorkbooks();
     void neverDestroysAFile_data();
     void neverDestroysAFile();
     void readsPastASaveCutOff();
@@ -101,8 +103,24 @@ void TestCommandLine::decides_data()
     row("blank select", {u"--select"_s, u"  "_s, u"--pdf-dir"_s, u"d"_s}, M::Usage, u"القيمة بعد --select فارغة."_s);
     row("empty pdf", {u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s, u""_s}, M::Usage, u"القيمة بعد --pdf فارغة."_s);
     row("missing value", {u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s}, M::Usage, u"القيمة ناقصة بعد --pdf"_s);
-    row("no pdf", {u"--report"_s, u"Sdata.rpt"_s}, M::Usage, u"حدد ملف PDF الناتج بالخيار --pdf."_s);
-    row("no pdf-dir", {u"--select"_s, t}, M::Usage, u"حدد مجلد ملفات PDF بالخيار --pdf-dir."_s);
+    row("report to a workbook", {u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, t, u"--xlsx"_s, u"o.xlsx"_s}, M::Report);
+    row("report to both", {u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"o.pdf"_s, u"--xlsx"_s, u"o.xlsx"_s}, M::Report);
+    row("select to workbooks", {u"--select"_s, t, u"--xlsx-dir"_s, u"d"_s}, M::Select);
+    row("select to both", {u"--select"_s, t, u"--pdf-dir"_s, u"d"_s, u"--xlsx-dir"_s, u"d"_s}, M::Select);
+    row("no output", {u"--report"_s, u"Sdata.rpt"_s}, M::Usage, u"حدد الملف الناتج بالخيار --pdf أو --xlsx."_s);
+    row("no output folder", {u"--select"_s, t}, M::Usage,
+        u"حدد مجلد الملفات الناتجة بالخيار --pdf-dir أو --xlsx-dir."_s);
+    row("empty xlsx", {u"--report"_s, u"Sdata.rpt"_s, u"--xlsx"_s, u" "_s}, M::Usage, u"القيمة بعد --xlsx فارغة."_s);
+    row("xlsx-dir with report", {u"--report"_s, u"Sdata.rpt"_s, u"--xlsx"_s, u"o.xlsx"_s, u"--xlsx-dir"_s, u"d"_s},
+        M::Usage, u"الخيار --xlsx-dir يصحب --select وحده."_s);
+    row("xlsx with select", {u"--select"_s, t, u"--xlsx-dir"_s, u"d"_s, u"--xlsx"_s, u"o.xlsx"_s}, M::Usage,
+        u"مع --select يؤخذ العنوان من --select والملفات إلى --pdf-dir أو --xlsx-dir."_s);
+    row("one file for both", {u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s, u"o"_s, u"--xlsx"_s, u"./o"_s}, M::Usage,
+        u"ملف PDF وملف Excel لا يكونان ملفاً واحداً."_s);
+    row("xlsx alone", {u"--xlsx"_s, u"o.xlsx"_s}, M::Usage,
+        u"الخيار --xlsx لا يعمل وحده: يصحب --report أو --select."_s);
+    row("xlsx twice", {u"--report"_s, u"Sdata.rpt"_s, u"--xlsx"_s, u"a.xlsx"_s, u"--xlsx"_s, u"b.xlsx"_s},
+        M::Usage, u"الخيار --xlsx مكرر."_s);
     row("unknown option", {u"--report"_s, u"Sdata.rpt"_s, u"--bogus"_s}, M::Usage, u"خيار غير معروف: bogus"_s);
     row("stray word", {u"Sdata.rpt"_s}, M::Usage, u"قيمة بلا خيار: Sdata.rpt"_s);
     row("both commands", {u"--report"_s, u"Sdata.rpt"_s, u"--select"_s, t, u"--pdf"_s, u"o.pdf"_s}, M::Usage,
@@ -156,6 +174,40 @@ void TestCommandLine::writesReports()
     QVERIFY(!QFile::exists(out.filePath(u"n.pdf"_s)));
 }
 
+void TestCommandLine::writesWorkbooks()
+{
+    using namespace workbooktesting;
+    Fixture fx;
+    QVERIFY(copyReports(fx.folder()));
+    const QString commercial = u"( موجهو المواد التجارية )"_s;
+    const QString directors = u"( مديرو العموم ومديرو الإدارات )"_s;
+    fx.addEmployee({{u"Name"_s, u"أحمـــد محمود حسن"_s}, {u"TitelIn"_s, 6}, {u"Kind"_s, 1},
+                    {u"Num14"_s, u"02700101010101"_s}});
+    fx.addEmployee({{u"Name"_s, u"مصطفى عادل يونس"_s}, {u"TitelIn"_s, 1}, {u"Kind"_s, 1}});
+    QTemporaryDir out;
+    auto run = [&](const QStringList &args) {
+        return CommandLine::parse(QStringList{u"velmora"_s} + args).run(fx.folder());
+    };
+
+    // One report to both kinds at once.
+    const QString xlsx = out.filePath(u"list.xlsx"_s), pdf = out.filePath(u"list.pdf"_s);
+    QCOMPARE(run({u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, commercial, u"--xlsx"_s, xlsx,
+                  u"--pdf"_s, pdf}), 0);
+    QVERIFY(has(pdfText(pdf), u"أحمـــد محمود حسن"_s));
+    const QList<Sheet> sheets = readWorkbook(xlsx);
+    QCOMPARE(sheets.size(), 1);
+    const int row = sheets[0].rowStarting({u"1"_s, u"أحمـــد محمود حسن"_s});
+    QVERIFY(row > 0);
+    QCOMPARE(sheets[0].at(row, 2).text, u"02700101010101"_s);
+    QVERIFY(!sheets[0].allText().contains(u"مصطفى عادل يونس"_s));
+
+    // --select writes a workbook for each list the title calls for.
+    const QString dir = out.filePath(u"select"_s);
+    QCOMPARE(run({u"--select"_s, directors, u"--xlsx-dir"_s, dir, u"--pdf-dir"_s, dir}), 0);
+    QCOMPARE(QDir(dir).entryList(QDir::Files), (QStringList{u"Seryy2.pdf"_s, u"Seryy2.xlsx"_s}));
+    QVERIFY(readWorkbook(QDir(dir).filePath(u"Seryy2.xlsx"_s)).value(0).allText().contains(u"مصطفى عادل يونس"_s));
+}
+
 // Mistakes and unusable targets, tried on the program itself: the status,
 // an Arabic message, and not one byte of the folder changed.
 void TestCommandLine::neverDestroysAFile_data()
@@ -179,6 +231,25 @@ void TestCommandLine::neverDestroysAFile_data()
         << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"/dev/full"_s} << 1 << u"/dev/full"_s;
     QTest::newRow("lists onto the database by a link")
         << QStringList{u"--select"_s, title, u"--pdf-dir"_s, u"lists"_s} << 1 << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("workbook onto the database")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"DataSchoolIn.mdb"_s} << 1
+        << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("workbook onto the database by a link")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"link.pdf"_s} << 1
+        << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("workbook onto a definition")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"Sdata.rpt"_s} << 1
+        << u"Sdata.rpt\" موجود وليس ملف Excel، فلا يكتب فوقه."_s;
+    QTest::newRow("workbook into a missing folder")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"no-such-folder/out.xlsx"_s} << 1
+        << u"no-such-folder"_s;
+    QTest::newRow("workbook onto a device")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"/dev/full"_s} << 1 << u"/dev/full"_s;
+    QTest::newRow("workbooks onto the database by a link")
+        << QStringList{u"--select"_s, title, u"--xlsx-dir"_s, u"lists"_s} << 1 << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("workbook of a list without title")
+        << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--xlsx"_s, u"out.xlsx"_s} << 2
+        << u"التقرير Seryy1.rpt كشف لعنوان: حدد العنوان بالخيار --title."_s;
     QTest::newRow("empty report") << QStringList{u"--report"_s, u""_s, u"--pdf"_s, u"out.pdf"_s} << 2
                                   << u"القيمة بعد --report فارغة."_s;
     QTest::newRow("empty select") << QStringList{u"--select"_s, u""_s, u"--pdf-dir"_s, u"lists"_s} << 2
@@ -203,6 +274,7 @@ void TestCommandLine::neverDestroysAFile()
     // The list --select writes for this title, there already: a link to the database.
     QVERIFY(QDir(fx.folder()).mkdir(u"lists"_s));
     QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"lists/Seryy00.pdf"_s)));
+    QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"lists/Seryy00.xlsx"_s)));
     const auto before = folderDigest(fx.folder());
 
     const Program run = runProgram(fx.folder(), args);

@@ -1,0 +1,35 @@
+#!/usr/bin/python3
+"""Prints a workbook as JSON for the tests: per sheet its name, direction,
+frozen cell, column widths, merged ranges and every cell with its type
+(s text, n number), read with openpyxl as another program would."""
+import json
+import sys
+
+import openpyxl
+from openpyxl.utils import get_column_letter
+
+
+def main(path):
+    book = openpyxl.load_workbook(path)
+    sheets = []
+    for ws in book.worksheets:
+        rows = []
+        for row in ws.iter_rows():
+            rows.append([[c.value, c.data_type] if c.value is not None else None for c in row])
+        widths = []
+        for i in range(1, ws.max_column + 1):
+            dim = ws.column_dimensions.get(get_column_letter(i))
+            widths.append(dim.width if dim is not None and dim.customWidth else None)
+        sheets.append({
+            "name": ws.title,
+            "rtl": bool(ws.sheet_view.rightToLeft),
+            "freeze": ws.freeze_panes,
+            "widths": widths,
+            "merged": sorted(str(r) for r in ws.merged_cells.ranges),
+            "rows": rows,
+        })
+    json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
