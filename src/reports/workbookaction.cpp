@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLayout>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
@@ -79,6 +80,9 @@ QAction *addWorkbookAction(QPrintPreviewDialog &preview, const ReportDocument &d
 {
     auto *action = new QAction(workbookActionText(), &preview);
     action->setObjectName(u"saveExcel"_s);
+    // A tool button drops the dots of its action's text; this one asks for
+    // a file name, and says so.
+    action->setIconText(workbookActionText());
     action->setToolTip(workbookActionText());
     QObject::connect(action, &QAction::triggered, &preview,
                      [&preview, &doc, protectedFiles] { save(&preview, doc, protectedFiles); });
@@ -97,5 +101,11 @@ QAction *addWorkbookAction(QPrintPreviewDialog &preview, const ReportDocument &d
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAccessibleName(workbookActionText());
     }
+    // The preview opens at two thirds of the screen, too narrow on a small
+    // screen for its tool bar: this button and print would hide in the
+    // bar's overflow menu. As wide as the bar needs, as far as the screen allows.
+    if (QScreen *screen = preview.screen())
+        preview.setMinimumWidth(std::min(bar->sizeHint().width() + 24,
+                                         screen->availableGeometry().width()));
     return action;
 }

@@ -1,15 +1,18 @@
 #include "data/datacontrol.h"
 #include "directorate/directoratewindow.h"
 #include "kit/navigator.h"
+#include "kit/progress.h"
 #include "reports/reportengine.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using namespace reporttesting;
@@ -36,6 +39,7 @@ private slots:
     void backStoresTheEdit();
     void emptyTableKeepsWhatIsTyped();
     void refusedSaveKeepsTheWindowOpen();
+    void longPrintShowsProgressAndStops();
 
 private:
     DirectorateWindow *open();
@@ -62,6 +66,7 @@ void TestDirectorateWindow::cleanup()
     log.reset();
     fx.reset();
     Navigator::clearRegistry();
+    WorkProgress::setDelay(1000);
 }
 
 DirectorateWindow *TestDirectorateWindow::open()
@@ -225,6 +230,37 @@ void TestDirectorateWindow::refusedSaveKeepsTheWindowOpen()
     QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
              u"الجيزة الكبرى"_s);
     QCOMPARE(fx->fake.messages.size(), 2);
+}
+
+void TestDirectorateWindow::longPrintShowsProgressAndStops()
+{
+    // As if the statement took long: the dialog shows at once, and its
+    // stop button ends the print with nothing written.
+    WorkProgress::setDelay(0);
+    DirectorateWindow *w = open();
+    QString label, cancel;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(top);
+            auto *stop = dialog ? dialog->findChild<QPushButton *>() : nullptr;
+            if (stop && dialog->isVisible()) {
+                label = dialog->labelText();
+                cancel = stop->text();
+                QTest::mouseClick(stop, Qt::LeftButton);
+                poll.stop();
+            }
+        }
+    });
+    poll.start();
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QVERIFY2(label.startsWith(u"بيان المديرية / الإدارة\n"_s), qPrintable(label));
+    QCOMPARE(cancel, u"إيقاف"_s);
+    QVERIFY(log->runs.isEmpty());
+    QVERIFY(QDir(ReportEngine::pdfOutputFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(fx->fake.messages.isEmpty());
+    QVERIFY(w->isVisible());
 }
 
 QTEST_MAIN(TestDirectorateWindow)

@@ -1,16 +1,24 @@
 #include "data/datacontrol.h"
+#include "kit/progress.h"
 #include "kit/navigator.h"
 #include "reports/reportchoice.h"
 #include "reports/reportengine.h"
 #include "reports/reportswindow.h"
+#include "reports/workbookaction.h"
 #include "reporttesting.h"
 #include "testsupport.h"
+#include "workbooktesting.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace reporttesting;
@@ -32,6 +40,11 @@ private slots:
     void statisticsEndsSilentlyWithoutDefinition();
     void printerSetUp();
     void backToMenu();
+    void previewSavesWorkbook_data();
+    void previewSavesWorkbook();
+    void longReportShowsProgressAndStops_data();
+    void longReportShowsProgressAndStops();
+    void quickReportShowsNoProgress();
 
 private:
     ReportsWindow *open();
@@ -64,7 +77,40 @@ void TestReportsWindow::cleanup()
     fx.reset();
     Navigator::clearRegistry();
     ReportEngine::setPrinterDialog(nullptr);
+    setWorkbookFileDialog(nullptr);
+    WorkProgress::setDelay(1000);
 }
+
+namespace {
+
+// Calls `f` every few milliseconds, while the program waits in a dialog or
+// shows its progress, until it returns true.
+class Poll
+{
+public:
+    explicit Poll(std::function<bool()> f)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, f] {
+            if (f())
+                m_timer.stop();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+template <class T> T *shownTopLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+} // namespace
 
 ReportsWindow *TestReportsWindow::open()
 {
@@ -255,6 +301,188 @@ void TestReportsWindow::backToMenu()
     QVERIFY(guard.isNull());
     QVERIFY(Navigator::find(u"Form1"_s));
     QVERIFY(Navigator::find(u"Form1"_s)->isVisible());
+}
+
+void TestReportsWindow::previewSavesWorkbook_data()
+{
+    QTest::addColumn<QString>("target"); // "new", "letter", "database" or "" (dialog cancelled)
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("new file") << u"new"_s << true << QString();
+    QTest::newRow("not a workbook") << u"letter"_s << false << u"وليس ملف Excel، فلا يكتب فوقه."_s;
+    QTest::newRow("the database") << u"database"_s << false << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
+    QTest::newRow("dialog cancelled") << QString() << false << QString();
+}
+
+void TestReportsWindow::previewSavesWorkbook()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, saved);
+    QFETCH(QString, message);
+    using namespace workbooktesting;
+
+    QString path;
+    if (target == u"new")
+        path = out.filePath(u"saved.xlsx"_s);
+    else if (target == u"letter")
+        path = out.filePath(u"letter.xlsx"_s);
+    else if (target == u"database")
+        path = fx->dbPath();
+    if (target == u"letter") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a letter");
+    }
+    const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
+    QString askedBy;
+    QString suggested;
+    setWorkbookFileDialog([&](QWidget *parent, const QString &name) {
+        askedBy = parent ? QString::fromLatin1(parent->metaObject()->className()) : QString();
+        suggested = name;
+        return path;
+    });
+
+    // The windows preview what they print: the button sits beside print.
+    ReportEngine::setPdfOutputFolder(QString());
+    ReportsWindow *w = open();
+    choose(w, u"( موجهو المواد التجارية )"_s);
+    QPointer<QPrintPreviewDialog> preview;
+    QString beside;
+    bool clicked = false;
+    Poll poll([&] {
+        preview = shownTopLevel<QPrintPreviewDialog>();
+        if (!preview)
+            return false;
+        auto *bar = preview->findChild<QToolBar *>();
+        auto *save = preview->findChild<QAction *>(u"saveExcel"_s);
+        auto *button = bar && save ? qobject_cast<QToolButton *>(bar->widgetForAction(save)) : nullptr;
+        if (!button || button->text() != workbookActionText()
+            || button->accessibleName() != workbookActionText()) {
+            preview->reject();
+            return true;
+        }
+        const QList<QAction *> actions = bar->actions();
+        beside = actions.value(actions.indexOf(save) - 1)->text();
+        if (!button->isVisible()) {
+            // The test screen is narrower than an office's: widen the preview as a user would.
+            preview->resize(bar->sizeHint().width() + 40, preview->height());
+            return false;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        clicked = true;
+        preview->reject();
+        return true;
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+
+    QVERIFY(preview.isNull() || !preview->isVisible());
+    QVERIFY(clicked);
+    QCOMPARE(beside, QPrintPreviewDialog::tr("Print"));
+    QCOMPARE(askedBy, u"QPrintPreviewDialog"_s);
+    QVERIFY2(suggested.endsWith(u"كشف ١ سري - موجهو المواد التجارية والحاسب الآلي.xlsx"_s),
+             qPrintable(suggested));
+    QCOMPARE(log->reports(), QStringList{u"Seryy00.rpt"_s});
+    if (saved) {
+        const QList<Sheet> sheets = readWorkbook(path);
+        QCOMPARE(sheets.size(), 1);
+        QVERIFY(sheets[0].rightToLeft);
+        QCOMPARE(sheets[0].at(sheets[0].rowStarting({u"1"_s}), 2).text, u"27001010101011"_s);
+        QVERIFY(!sheets[0].allText().contains(u"مصطفى عادل يونس"_s));
+    } else if (!path.isEmpty()) {
+        QCOMPARE(fileBytes(path), before);
+    }
+    if (message.isEmpty()) {
+        QVERIFY(fx->fake.messages.isEmpty());
+    } else {
+        QCOMPARE(fx->fake.messages.size(), 1);
+        QVERIFY2(fx->fake.messages.first().contains(message), qPrintable(fx->fake.messages.first()));
+    }
+    QVERIFY(w->isVisible());
+}
+
+void TestReportsWindow::longReportShowsProgressAndStops_data()
+{
+    QTest::addColumn<bool>("preview");  // else written to PDF
+    QTest::addColumn<QString>("stopAt"); // the step shown when the user stops
+
+    QTest::newRow("reading, to PDF") << false << u"قراءة بيانات التقرير"_s;
+    QTest::newRow("reading, to the preview") << true << u"قراءة بيانات التقرير"_s;
+    QTest::newRow("laying out the preview") << true << u"إعداد الصفحات"_s;
+}
+
+void TestReportsWindow::longReportShowsProgressAndStops()
+{
+    QFETCH(bool, preview);
+    QFETCH(QString, stopAt);
+    // Every run counts as long here: the dialog shows at the first step.
+    WorkProgress::setDelay(0);
+    if (preview)
+        ReportEngine::setPdfOutputFolder(QString());
+    const QString pdfFolder = ReportEngine::pdfOutputFolder();
+    ReportsWindow *w = open();
+
+    QStringList seen;
+    bool stopped = false, previewShown = false;
+    Poll poll([&] {
+        if (shownTopLevel<QPrintPreviewDialog>()) {
+            previewShown = true;
+            shownTopLevel<QPrintPreviewDialog>()->reject();
+        }
+        auto *dialog = shownTopLevel<QProgressDialog>();
+        if (!dialog)
+            return false;
+        if (seen.isEmpty() || seen.last() != dialog->labelText())
+            seen << dialog->labelText();
+        if (!dialog->labelText().contains(stopAt))
+            return false;
+        // Modal, in Arabic, with its stop button.
+        auto *stop = dialog->findChild<QPushButton *>();
+        if (!stop || stop->text() != u"إيقاف"_s || !dialog->isModal()
+            || dialog->windowTitle() != u"Velmora"_s)
+            return false;
+        QTest::mouseClick(stop, Qt::LeftButton);
+        stopped = true;
+        return true;
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    settle();
+
+    QVERIFY2(stopped, qPrintable(seen.join(u" | "_s)));
+    QVERIFY(seen.first().startsWith(u"استمارة رغبات ندب سير الامتحانات\n"_s));
+    QVERIFY(!previewShown || stopAt == u"إعداد الصفحات"_s);
+    QVERIFY(!shownTopLevel<QProgressDialog>());
+    QVERIFY(!shownTopLevel<QPrintPreviewDialog>());
+    // Nothing half-made: no file, no message, the window as it was.
+    if (!preview) {
+        QVERIFY(log->runs.isEmpty());
+        QVERIFY(QDir(pdfFolder).entryList(QDir::Files).isEmpty());
+    }
+    QVERIFY(fx->fake.messages.isEmpty());
+    QVERIFY(w->isVisible());
+
+    // The next press runs again from the start.
+    const qsizetype runs = log->runs.size();
+    WorkProgress::setDelay(1000);
+    QVERIFY(QDir().mkpath(out.filePath(u"again"_s)));
+    ReportEngine::setPdfOutputFolder(out.filePath(u"again"_s));
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    QCOMPARE(log->runs.size(), runs + 1);
+    QVERIFY(has(pdfText(log->runs.last().pdf), u"مصطفى عادل يونس"_s));
+}
+
+void TestReportsWindow::quickReportShowsNoProgress()
+{
+    // Under about a second the user sees no dialog at all.
+    ReportsWindow *w = open();
+    bool shown = false;
+    Poll poll([&] {
+        shown = shown || shownTopLevel<QProgressDialog>();
+        return false;
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QCOMPARE(log->reports(), QStringList{u"EhsaaN.rpt"_s});
+    QVERIFY(!shown);
 }
 
 QTEST_MAIN(TestReportsWindow)
