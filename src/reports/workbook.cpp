@@ -216,8 +216,11 @@ public:
     {
         lxw_workbook_options options{};
         // Rows go to a temporary file as they are written, so a list of
-        // 100,000 rows does not stay in memory.
+        // 100,000 rows does not stay in memory; that file lies beside the
+        // workbook, on the disk the workbook goes to.
         options.constant_memory = LXW_TRUE;
+        m_tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+        options.tmpdir = m_tmpdir.data();
         m_wb.reset(workbook_new_opt(QFile::encodeName(path).constData(), &options));
         if (!m_wb)
             fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
@@ -229,43 +232,47 @@ public:
 
     void write()
     {
-        LongWork work(u"كتابة ملف Excel: %1"_s.arg(m_doc.name));
+        LongWork work(m_doc.name + u"\nكتابة ملف Excel..."_s);
         for (const ReportBlock &b : m_doc.blocks)
             if (b.kind == ReportBlock::Kind::Grid)
                 m_totalRows += qint64(b.rows.size()) + 1;
 
-        // The heading of the report (before its first table) stands above
-        // every sheet; the lines after a table lead to the next one.
-        QList<HeadRow> heading, section;
-        bool seenGrid = false;
-        int grids = 0;
-        for (const ReportBlock &b : m_doc.blocks)
-            grids += b.kind == ReportBlock::Kind::Grid;
+        // The report's heading (before its first table) stands above every
+        // sheet, followed by the lines that lead to that sheet's table. What
+        // follows the last table (the signatures) belongs to paper only.
+        struct Part
+        {
+            const ReportBlock *grid;
+            QList<HeadRow> lead;
+        };
+        QList<HeadRow> heading, pending;
+        std::vector<Part> parts;
         for (const ReportBlock &b : m_doc.blocks) {
             if (b.kind == ReportBlock::Kind::Html) {
-                const QList<HeadRow> rows = headRows(b.html);
-                (seenGrid ? section : heading) << rows;
-                continue;
+                (parts.empty() ? heading : pending) << headRows(b.html);
+            } else {
+                parts.push_back({&b, parts.empty() ? QList<HeadRow>() : pending});
+                pending.clear();
             }
-            QList<HeadRow> above = heading;
-            above << section;
-            QString name = m_doc.name;
-            if (grids > 1) {
-                // Each table of several is named by the line that leads to it.
-                const QList<HeadRow> &lead = seenGrid ? section : heading;
-                name = m_doc.name + u' ' + QString::number(m_sheets.size() + 1);
-                for (qsizetype i = lead.size() - 1; i >= 0; --i)
-                    if (lead[i].pieces.size() == 1 && !lead[i].boxed) {
-                        name = lead[i].pieces[0].text;
-                        break;
-                    }
-            }
-            gridSheet(name, above, b);
-            section.clear();
-            seenGrid = true;
         }
-        if (!seenGrid)
+        if (parts.empty()) {
             linesSheet(m_doc.name, heading);
+        } else if (parts.size() == 1) {
+            gridSheet(m_doc.name, heading, *parts.front().grid);
+        } else {
+            // Of several tables, the heading's last line is the first one's
+            // own title ("أولاً: ..."), as the lines between tables are the
+            // titles of the next; each sheet is named by its title.
+            const qsizetype first = lastTitle(heading);
+            if (first >= 0)
+                parts.front().lead << heading.takeAt(first);
+            for (const Part &part : parts) {
+                const qsizetype t = lastTitle(part.lead);
+                const QString name = t >= 0 ? part.lead[t].pieces.first().text
+                                            : m_doc.name + u' ' + QString::number(m_sheets.size() + 1);
+                gridSheet(name, heading + part.lead, *part.grid);
+            }
+        }
 
         const lxw_error err = workbook_close(m_wb.release());
         if (err != LXW_NO_ERROR)
@@ -273,6 +280,15 @@ public:
     }
 
 private:
+    // The last line standing alone across the page; -1 when none.
+    static qsizetype lastTitle(const QList<HeadRow> &rows)
+    {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            if (!rows[i].boxed && rows[i].pieces.size() == 1 && !rows[i].pieces[0].text.isEmpty())
+                return i;
+        return -1;
+    }
+
     [[noreturn]] void fail(lxw_error err) const
     {
         throw EngineError(u"تعذرت كتابة ملف Excel \"%1\": %2"_s.arg(
@@ -318,8 +334,8 @@ private:
         const QString sheet = workbookSheetName(name, m_sheets);
         m_sheets << sheet;
         lxw_worksheet *ws = workbook_add_worksheet(m_wb.get(), sheet.toUtf8().constData());
-        if (!ws)
-            fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        if (!ws) // its rows' temporary file could not be made
+            fail(LXW_ERROR_CREATING_TMPFILE);
         worksheet_right_to_left(ws);
         worksheet_set_paper(ws, 9); // A4
         if (m_doc.landscape)
@@ -327,6 +343,79 @@ private:
         worksheet_fit_to_pages(ws, 1, 0); // as wide as one page, as long as it takes
         m_row = 0;
         return ws;
+    }
+
+    // A column's width in Excel's units (about one character each) for
+    // its widest text.
+    static double shownWidth(int characters)
+    {
+        return std::clamp(characters * 1.15 + 2.0, 5.0, maxColumnWidth);
+    }
+
+    void setWidths(lxw_worksheet *ws, const std::vector<int> &widths)
+    {
+        for (size_t c = 0; c < widths.size(); ++c)
+            check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), shownWidth(widths[c]), nullptr));
+    }
+
+    // The cells of a bordered table above: a column each, more cells than
+    // columns sharing the last one.
+    static QStringList boxedCells(const HeadRow &row, int columns)
+    {
+        QStringList cells;
+        for (qsizetype i = 0; i < row.pieces.size(); ++i) {
+            if (i < columns)
+                cells << row.pieces[i].text;
+            else
+                cells.last() += u'\n' + row.pieces[i].text;
+        }
+        return cells;
+    }
+
+    static void measureBoxed(const QList<HeadRow> &rows, std::vector<int> &widths)
+    {
+        for (const HeadRow &row : rows)
+            if (row.boxed) {
+                const QStringList cells = boxedCells(row, int(widths.size()));
+                for (qsizetype c = 0; c < cells.size(); ++c)
+                    widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(cells[c]));
+            }
+    }
+
+    // The columns [first, last] each of n pieces of a layout row takes,
+    // each about an equal share of the width, from the right; empty when a
+    // piece would get too narrow a share to be read, and the pieces then
+    // stand one under the other.
+    static std::vector<std::pair<int, int>> spread(const std::vector<int> &widths, int n)
+    {
+        constexpr double narrowest = 20;
+        const int columns = int(widths.size());
+        std::vector<std::pair<int, int>> groups;
+        if (n < 2 || n > columns)
+            return groups;
+        double total = 0;
+        for (int w : widths)
+            total += shownWidth(w);
+        double reached = 0;
+        int first = 0;
+        for (int k = 0; k < n; ++k) {
+            const double goal = total * (k + 1) / n;
+            int last = first;
+            double width = shownWidth(widths[size_t(first)]);
+            reached += width;
+            // Leave a column for each piece still to come; the last takes the rest.
+            while (last + 1 < columns - (n - 1 - k)
+                   && (k == n - 1 || reached + shownWidth(widths[size_t(last + 1)]) / 2 < goal)) {
+                ++last;
+                width += shownWidth(widths[size_t(last)]);
+                reached += shownWidth(widths[size_t(last)]);
+            }
+            if (width < narrowest)
+                return {};
+            groups.emplace_back(first, last);
+            first = last + 1;
+        }
+        return groups;
     }
 
     // Writes `text` over columns [first, last] of the current row.
@@ -340,83 +429,96 @@ private:
                                         lxw_col_t(last), t.constData(), f));
     }
 
-    // The lines above a table of `columns` columns.
-    void headLines(lxw_worksheet *ws, const QList<HeadRow> &rows, int columns,
-                   std::vector<int> &widths)
+    void rowHeight(lxw_worksheet *ws, const QList<Piece> &pieces)
     {
+        int lines = 1;
+        double size = 0;
+        for (const Piece &p : pieces) {
+            lines = std::max(lines, lineCount(p.text));
+            size = std::max(size, p.size);
+        }
+        if (lines > 1 || size > 11)
+            check(worksheet_set_row(ws, lxw_row_t(m_row), lines * std::max(size, 11.0) * 1.4, nullptr));
+    }
+
+    static unsigned lookOf(const Piece &p, unsigned more = 0)
+    {
+        return more | Wrap | (p.bold ? Bold : 0) | (p.centre ? Centre : 0);
+    }
+
+    // The lines above a table whose columns are this wide.
+    void headLines(lxw_worksheet *ws, const QList<HeadRow> &rows, const std::vector<int> &widths)
+    {
+        const int columns = int(widths.size());
         for (const HeadRow &row : rows) {
-            int lines = 1;
-            double size = 0;
-            for (const Piece &p : row.pieces) {
-                lines = std::max(lines, lineCount(p.text));
-                size = std::max(size, p.size);
-            }
-            if (lines > 1 || size > 11)
-                check(worksheet_set_row(ws, lxw_row_t(m_row),
-                                        lines * std::max(size, 11.0) * 1.4, nullptr));
-            const qsizetype n = row.pieces.size();
             if (row.boxed) {
-                // A table of the report: a cell in each column; more cells
-                // than columns share the last one.
-                for (qsizetype i = 0; i < std::min<qsizetype>(n, columns); ++i) {
-                    const Piece &p = row.pieces[i];
-                    QString text = p.text;
-                    if (i == columns - 1)
-                        for (qsizetype j = i + 1; j < n; ++j)
-                            text += u'\n' + row.pieces[j].text;
-                    const int col = int(i);
-                    widths[size_t(col)] = std::max(widths[size_t(col)], textWidth(text));
-                    span(ws, col, col, text,
-                         format(Boxed | Wrap | (p.bold ? Bold : 0) | (p.centre ? Centre : 0), p.size));
-                }
-            } else {
-                // A layout row: each piece its share of the table's width.
-                const qsizetype used = std::min<qsizetype>(n, columns);
-                for (qsizetype i = 0; i < used; ++i) {
-                    QString text = row.pieces[i].text;
-                    if (i == used - 1)
-                        for (qsizetype j = used; j < n; ++j)
-                            text += u'\n' + row.pieces[j].text;
-                    if (text.isEmpty())
+                // A table of the report: a cell in each column.
+                rowHeight(ws, row.pieces);
+                const QStringList cells = boxedCells(row, columns);
+                for (qsizetype c = 0; c < cells.size(); ++c)
+                    span(ws, int(c), int(c), cells[c], format(lookOf(row.pieces[c], Boxed), row.pieces[c].size));
+                ++m_row;
+                continue;
+            }
+            const auto groups = spread(widths, int(row.pieces.size()));
+            if (groups.empty()) {
+                // One line, or pieces too many for the table's width: each
+                // across the whole table, one under the other.
+                for (const Piece &p : row.pieces) {
+                    if (p.text.isEmpty())
                         continue;
-                    const Piece &p = row.pieces[i];
-                    const int first = int(i * columns / used);
-                    const int last = int((i + 1) * columns / used) - 1;
-                    const unsigned look = Wrap | (p.bold ? Bold : 0)
-                        | (p.centre || (used > 1 && i > 0 && i < used - 1) ? Centre : 0);
-                    span(ws, first, last, text, format(look, p.size));
+                    rowHeight(ws, {p});
+                    span(ws, 0, columns - 1, p.text, format(lookOf(p), p.size));
+                    ++m_row;
                 }
+                continue;
+            }
+            // A layout row (the directorate on the right, the list's name in
+            // the middle, the year on the left): side by side, as on paper.
+            rowHeight(ws, row.pieces);
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const Piece &p = row.pieces[qsizetype(i)];
+                if (p.text.isEmpty())
+                    continue;
+                const bool middle = i > 0 && i + 1 < groups.size();
+                span(ws, groups[i].first, groups[i].second, p.text,
+                     format(lookOf(p, middle ? Centre : 0), p.size));
             }
             ++m_row;
         }
-    }
-
-    void setWidths(lxw_worksheet *ws, const std::vector<int> &widths)
-    {
-        for (size_t c = 0; c < widths.size(); ++c)
-            check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-                                       std::clamp(widths[c] * 1.15 + 2.0, 5.0, maxColumnWidth),
-                                       nullptr));
     }
 
     void gridSheet(const QString &name, const QList<HeadRow> &above, const ReportBlock &grid)
     {
         lxw_worksheet *ws = newSheet(name);
         const int columns = std::max<int>(1, int(grid.columns.size()));
-        std::vector<int> widths(size_t(columns), 0);
 
-        headLines(ws, above, columns, widths);
+        // Widths first: the lines above share the table's width.
+        std::vector<int> widths(size_t(columns), 0);
+        auto measure = [&](const QStringList &cells) {
+            for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), columns); ++c)
+                widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(cells[c]));
+        };
+        QStringList headings;
+        for (const ReportColumn &c : grid.columns)
+            headings << c.heading;
+        measure(headings);
+        for (const QStringList &cells : grid.rows)
+            measure(cells);
+        measure(grid.total);
+        measureBoxed(above, widths);
+        setWidths(ws, widths);
+
+        headLines(ws, above, widths);
         if (!above.isEmpty())
             ++m_row; // a blank line between the heading and the table
 
         const int headerRow = m_row;
         lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
         int headerLines = 1;
-        for (int c = 0; c < int(grid.columns.size()); ++c) {
-            const QString &h = grid.columns[c].heading;
-            widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(h));
-            headerLines = std::max(headerLines, lineCount(h));
-            span(ws, c, c, h, head);
+        for (int c = 0; c < int(headings.size()); ++c) {
+            headerLines = std::max(headerLines, lineCount(headings[c]));
+            span(ws, c, c, headings[c], head);
         }
         if (headerLines > 1)
             check(worksheet_set_row(ws, lxw_row_t(m_row), headerLines * 15.0, nullptr));
@@ -429,18 +531,16 @@ private:
         lxw_format *plain = format(Boxed);
         lxw_format *centred = format(Boxed | Centre);
         for (const QStringList &cells : grid.rows) {
-            row(ws, grid, cells, plain, centred, widths);
+            row(ws, grid, cells, plain, centred);
             LongWork::step(++m_doneRows, m_totalRows);
         }
         if (!grid.total.isEmpty())
-            row(ws, grid, grid.total, format(Boxed | Bold | Shaded),
-                format(Boxed | Bold | Shaded | Centre), widths);
+            row(ws, grid, grid.total, format(Boxed | Bold | Shaded), format(Boxed | Bold | Shaded | Centre));
         LongWork::step(++m_doneRows, m_totalRows);
-        setWidths(ws, widths);
     }
 
     void row(lxw_worksheet *ws, const ReportBlock &grid, const QStringList &cells,
-             lxw_format *plain, lxw_format *centred, std::vector<int> &widths)
+             lxw_format *plain, lxw_format *centred)
     {
         const auto r = lxw_row_t(m_row++);
         int lines = 1;
@@ -452,15 +552,13 @@ private:
                 check(worksheet_write_blank(ws, r, lxw_col_t(c), f));
                 continue;
             }
-            widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(text));
             if (col.indic) {
                 if (const auto v = countValue(text)) {
                     check(worksheet_write_number(ws, r, lxw_col_t(c), *v, f));
                     continue;
                 }
             }
-            if (text.contains(u'\n'))
-                lines = std::max(lines, lineCount(text));
+            lines = std::max(lines, lineCount(text));
             const QByteArray t = utf8(text);
             check(worksheet_write_string(ws, r, lxw_col_t(c), t.constData(), f));
         }
@@ -477,26 +575,26 @@ private:
             if (r.boxed)
                 columns = std::max(columns, int(r.pieces.size()));
         std::vector<int> widths(size_t(columns), 0);
-        headLines(ws, rows, columns, widths);
-        // Lines spread over the columns need room too.
-        int widest = 0;
+        measureBoxed(rows, widths);
+        // Lines across the sheet need room too.
+        int widest = 0, sum = 0;
         for (const HeadRow &r : rows)
             if (!r.boxed)
                 for (const Piece &p : r.pieces)
                     widest = std::max(widest, textWidth(p.text));
-        int sum = 0;
         for (int w : widths)
             sum += w;
         if (widest > sum)
             for (int &w : widths)
                 w += (widest - sum) / columns + 1;
         setWidths(ws, widths);
+        headLines(ws, rows, widths);
     }
 
     const ReportDocument &m_doc;
     QString m_path;
     std::unique_ptr<lxw_workbook, WorkbookFree> m_wb;
-    QByteArray m_title;
+    QByteArray m_title, m_tmpdir;
     QHash<QString, lxw_format *> m_formats;
     QStringList m_sheets;
     int m_row = 0;

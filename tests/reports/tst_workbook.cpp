@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -148,6 +149,16 @@ void TestWorkbook::listAgainstDatabase()
     for (const QString &line : {u"محافظة الجيزة"_s, u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
                                 u"كشف رقم (١) سري"_s, commercial, u"عدد المرشحين بالكشف: 3"_s})
         QVERIFY2(top.contains(line), qPrintable(line));
+    // Side by side as on paper: the directorate on the right (the first
+    // column of a right-to-left sheet), the year further left on the same row.
+    QVERIFY(s.at(0, 0).text.startsWith(u"محافظة الجيزة\n"_s));
+    int year = -1;
+    for (int c = 1; c < s.rows[0].size(); ++c)
+        if (s.at(0, c).text.contains(u"العام الدراسي 2026 / 2027"_s))
+            year = c;
+    QVERIFY(year > 0);
+    // and the directorate's piece spans the columns up to the next piece
+    QVERIFY(s.merged.filter(QRegularExpression(u"^A1:[B-Z]1$"_s)).size() == 1);
 
     // Each row as printed, and each stored field as stored.
     auto db = fx->db();
@@ -264,6 +275,15 @@ void TestWorkbook::statisticsCountsAreNumbers()
     QVERIFY(total > r);
     QVERIFY(byTitle.at(total, 3).number);
     QCOMPARE(byTitle.freeze, u"A%1"_s.arg(byTitle.rowStarting({u"الكشف"_s}) + 2));
+    // Each sheet carries the report's heading and its own table's title only.
+    const QStringList titles{u"أولاً: الأعداد حسب الكشف والنوع"_s, u"ثانياً: الأعداد حسب العمل المكلف به"_s,
+                             u"ثالثاً: الأعداد حسب الدرجة المالية"_s};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = sheets[i].allText();
+        QVERIFY(text.contains(u"إحصاء المرشحين لأعمال الامتحانات"_s));
+        for (int j = 0; j < 3; ++j)
+            QCOMPARE(text.contains(titles[j]), i == j);
+    }
 }
 
 void TestWorkbook::statementKeepsTelephoneAsText()
