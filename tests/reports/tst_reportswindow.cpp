@@ -407,6 +407,7 @@ void TestReportsWindow::longReportShowsProgressAndStops_data()
     QTest::addColumn<QString>("stopAt"); // the step shown when the user stops
 
     QTest::newRow("reading, to PDF") << false << u"قراءة بيانات التقرير"_s;
+    QTest::newRow("writing the PDF") << false << u"كتابة ملف PDF"_s;
     QTest::newRow("reading, to the preview") << true << u"قراءة بيانات التقرير"_s;
     QTest::newRow("laying out the preview") << true << u"إعداد الصفحات"_s;
 }
