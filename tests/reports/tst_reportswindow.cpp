@@ -474,7 +474,9 @@ void TestReportsWindow::longReportShowsProgressAndStops()
 
 void TestReportsWindow::quickReportShowsNoProgress()
 {
-    // Under about a second the user sees no dialog at all.
+    // Work shorter than the delay shows no dialog at all and runs as ever
+    // (a delay no run here reaches, so the machine's speed plays no part).
+    WorkProgress::setDelay(60000);
     ReportsWindow *w = open();
     bool shown = false;
     Poll poll([&] {
