@@ -240,7 +240,7 @@ void TestDirectorateWindow::longPrintShowsProgressAndStops()
     DirectorateWindow *w = open();
     QString label, cancel;
     QTimer poll;
-    poll.setInterval(5);
+    poll.setInterval(0); // at every turn of the event loop
     connect(&poll, &QTimer::timeout, [&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QProgressDialog *>(top);

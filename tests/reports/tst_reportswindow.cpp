@@ -83,14 +83,14 @@ void TestReportsWindow::cleanup()
 
 namespace {
 
-// Calls `f` every few milliseconds, while the program waits in a dialog or
-// shows its progress, until it returns true.
+// Calls `f` at every turn of the event loop, while the program waits in a
+// dialog or shows its progress, until it returns true.
 class Poll
 {
 public:
     explicit Poll(std::function<bool()> f)
     {
-        m_timer.setInterval(5);
+        m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this, f] {
             if (f())
                 m_timer.stop();
