@@ -3,6 +3,7 @@
 #include "form3kit.h"
 
 #include "data/datacontrol.h"
+#include "seed.h"
 
 using namespace form3kit;
 
@@ -43,6 +44,7 @@ private slots:
     void gaugeAgainstWidthsFixedByHand();
     void acceptedNameShownWhole();
     void subjectListReadsLikeTheOthers();
+    void generatedNamesFitTheGauge();
 
 private:
     qint64 addValid(const QString &base, int title, const QString &id, const QVariantMap &more = {});
@@ -566,6 +568,40 @@ void TestForm3Records::subjectListReadsLikeTheOthers()
     for (auto role : {QPalette::Button, QPalette::ButtonText, QPalette::Base, QPalette::Text})
         QCOMPARE(subject->palette().color(role), kind->palette().color(role));
     QVERIFY(subject->palette().color(QPalette::Button) != QColor(0, 0, 128));
+}
+
+void TestForm3Records::generatedNamesFitTheGauge()
+{
+    // Sample records are stretched as an office stretches names: kashidas
+    // inside words, after a letter that joins the next, none at an end.
+    addSampleEmployees(fx->dbPath(), databasePassword(fx->folder()), 300, 7, stretchToGauge);
+    auto st = fx->db()->prepare(u"SELECT Name FROM Data2009"_s);
+    const QChar kashida(0x0640);
+    int rows = 0;
+    while (st.step()) {
+        const QString name = st.value(0).toString();
+        ++rows;
+        QVERIFY2(nameWidthSuitable(nameWidthTwips(name)), qPrintable(name));
+        for (int i = 0; i < name.size(); ++i) {
+            if (name.at(i) != kashida)
+                continue;
+            QVERIFY2(i > 0 && i + 1 < name.size() && name.at(i + 1) != u' ', qPrintable(name));
+            QChar before = name.at(i - 1);
+            for (int j = i - 1; j > 0 && before == kashida; --j)
+                before = name.at(j - 1);
+            QVERIFY2(before.joiningType() == QChar::Joining_Dual, qPrintable(name));
+        }
+    }
+    QCOMPARE(rows, 300);
+    QVERIFY(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Name LIKE ?"_s, {u"%ـ%"_s}).toInt() > 250);
+    // A name already wider than the box cannot be fitted.
+    QCOMPARE(stretchToGauge(u"مـــحـــمـــد عـــبـــد الـــعـــزيـــز"_s), QString());
+    // The first of them can be left in the window: the record check passes.
+    EmployeeWindow *form = openForm3();
+    enter(box(form, u"Text1"_s));
+    click(form, u"Command4"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(form->DataOk(), 1);
 }
 
 QTEST_MAIN(TestForm3Records)
