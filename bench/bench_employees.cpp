@@ -5,6 +5,7 @@
 #include "employees/employeewindow.h"
 #include "form3kit.h"
 #include "employees/namegauge.h"
+#include "data/namekey.h"
 #include "kit/navigator.h"
 #include "seed.h"
 #include "testsupport.h"
@@ -77,10 +78,19 @@ int main(int argc, char **argv)
         auto first = Database::shared(fx.dbPath(), databasePassword(fx.folder()));
         std::printf("%-34s %8.2f ms (once per file)\n", "name keys built at first open", ms(t));
     }
-    // With every key in place an opening only looks; compare it with an
-    // opening that does not look at all.
-    report("open file, keys in place", timeIt(5, [&] { Database::shared(fx.dbPath(), databasePassword(fx.folder())); }));
-    report("open file, no key check", timeIt(5, [&] { Database::open(fx.dbPath(), databasePassword(fx.folder())); }));
+    // With every key in place an opening only looks: the look alone, and
+    // openings with and without it, taken in turn.
+    {
+        auto db = Database::open(fx.dbPath(), databasePassword(fx.folder()));
+        report("key check, nothing missing", timeIt(50, [&] { NameKey::ensureKeys(*db); }));
+    }
+    std::vector<double> withCheck, withoutCheck;
+    for (int i = 0; i < 10; ++i) {
+        withCheck.push_back(timeIt(1, [&] { Database::shared(fx.dbPath(), databasePassword(fx.folder())); }).front());
+        withoutCheck.push_back(timeIt(1, [&] { Database::open(fx.dbPath(), databasePassword(fx.folder())); }).front());
+    }
+    report("open file, keys in place", withCheck);
+    report("open file, no key check", withoutCheck);
 
     Navigator::clearRegistry();
     Navigator::registerWindow(QStringLiteral("Form3"), [] { return createEmployeeWindow(); });
