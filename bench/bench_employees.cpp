@@ -5,10 +5,10 @@
 #include "employees/employeewindow.h"
 #include "form3kit.h"
 #include "employees/namegauge.h"
+#include "data/namekey.h"
 #include "kit/navigator.h"
 #include "seed.h"
 #include "testsupport.h"
-#include "employees/texts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,15 +64,33 @@ int main(int argc, char **argv)
 
     Fixture fx;
     loadTestFont();
-    addSampleEmployees(fx.dbPath(), databasePassword(fx.folder()), count);
-    // Names that fit the gauge and a chosen title, so the record check lets
-    // the buttons move (the check itself still runs every time).
-    QString name = QStringLiteral("أحمد محمد علي");
-    while (nameWidthTwips(name) <= kGaugeLowTwips)
-        name.insert(1, QChar(0x0640));
-    fx.exec(QStringLiteral("UPDATE Data2009 SET Name=?, Moahalyear='1985' WHERE 1"), {name});
-    fx.exec(QStringLiteral("UPDATE Data2009 SET TitelIn=5 WHERE TitelIn=0"));
+    // Generated as genbench makes them: names stretched for the gauge, a
+    // title and a year on every record, so the record check lets the
+    // buttons move (the check itself still runs every time).
+    addSampleEmployees(fx.dbPath(), databasePassword(fx.folder()), count, 1, stretchToGauge);
     std::printf("records: %d\n", fx.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt());
+    fx.closeDb();
+
+    // The program's first opening keys every name written without it.
+    {
+        QElapsedTimer t;
+        t.start();
+        auto first = Database::shared(fx.dbPath(), databasePassword(fx.folder()));
+        std::printf("%-34s %8.2f ms (once per file)\n", "name keys built at first open", ms(t));
+    }
+    // With every key in place an opening only looks: the look alone, and
+    // openings with and without it, taken in turn.
+    {
+        auto db = Database::open(fx.dbPath(), databasePassword(fx.folder()));
+        report("key check, nothing missing", timeIt(50, [&] { NameKey::ensureKeys(*db); }));
+    }
+    std::vector<double> withCheck, withoutCheck;
+    for (int i = 0; i < 10; ++i) {
+        withCheck.push_back(timeIt(1, [&] { Database::shared(fx.dbPath(), databasePassword(fx.folder())); }).front());
+        withoutCheck.push_back(timeIt(1, [&] { Database::open(fx.dbPath(), databasePassword(fx.folder())); }).front());
+    }
+    report("open file, keys in place", withCheck);
+    report("open file, no key check", withoutCheck);
 
     Navigator::clearRegistry();
     Navigator::registerWindow(QStringLiteral("Form3"), [] { return createEmployeeWindow(); });
@@ -116,7 +134,17 @@ int main(int argc, char **argv)
                 qlonglong(fx.fake.messages.size()));
     report("Command6 add", timeIt(20, [&] { form->Command6_Click(); }), button);
     report("Command7 delete", timeIt(20, [&] { form->Command7_Click(); }), button);
-    report("Label31 ordering switch", timeIt(20, [&] { form->Label31_Click(); }), button);
+    std::vector<double> toNames, toTitles;
+    for (int i = 0; i < 20; ++i) {
+        for (auto *runs : {&toNames, &toTitles}) {
+            QElapsedTimer t;
+            t.start();
+            form->Label31_Click();
+            runs->push_back(ms(t));
+        }
+    }
+    report("Label31 switch to alphabetical", toNames, button);
+    report("Label31 switch to title ordering", toTitles, button);
     form->close();
     return 0;
 }

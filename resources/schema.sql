@@ -6,7 +6,7 @@
 -- Raise user_version with every change, so a later program can upgrade
 -- an older file in place.
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 -- First-run flag of the main menu: Repeat becomes 1 after the first start.
 CREATE TABLE REP (
@@ -52,15 +52,28 @@ CREATE TABLE Data2009 (
     Choose2 TEXT,
     choose3 TEXT,
     EdaryYear TEXT,
-    NumJop TEXT
+    NumJop TEXT,
+    -- The name's place in Arabic dictionary order (kashidas ignored, the
+    -- alef forms together), kept by the program on every write of Name;
+    -- compared as plain bytes, so no collation of the program is needed
+    -- to read or write this file.
+    NameKey BLOB
 );
 
 -- The duplicate test looks up national IDs while they are typed.
 CREATE INDEX Data2009_Num14 ON Data2009 (Num14);
 -- The title ordering and the single-title ordering of the employee list.
 CREATE INDEX Data2009_TitleOrder ON Data2009 (TitelIn, Kind, JopJop, Daraga, DateMoahal);
--- The alphabetical ordering.
-CREATE INDEX Data2009_Name ON Data2009 (Name);
+-- The alphabetical ordering, by the stored key.
+CREATE INDEX Data2009_NameKey ON Data2009 (NameKey);
+-- A name changed without the program (the sqlcipher command line, another
+-- tool) loses its key, so the program keys it again at its next opening;
+-- a row added without a key has none to begin with.
+CREATE TRIGGER Data2009_NameKeyStale AFTER UPDATE OF Name ON Data2009
+    WHEN new.NameKey IS old.NameKey AND new.Name IS NOT old.Name
+BEGIN
+    UPDATE Data2009 SET NameKey = NULL WHERE ID = new.ID;
+END;
 
 -- Lookup tables: each lists its rows in a drop-down list that shows one
 -- column and stores the other into the employee record.

@@ -172,7 +172,8 @@ QString date(Dice &d, int fromYear, int toYear)
 
 } // namespace
 
-void addSampleEmployees(const QString &path, const QString &password, int count, quint32 seed)
+void addSampleEmployees(const QString &path, const QString &password, int count, quint32 seed,
+                        const std::function<QString(const QString &)> &fitName)
 {
     // The governorate code of the generated national IDs runs out at 99.
     if (count < 0 || count > 7800000)
@@ -212,8 +213,16 @@ void addSampleEmployees(const QString &path, const QString &password, int count,
         }
         const bool admin = title == adminTitle;
         const int kind = d.between(1, 2);
-        const QString first = kind == 1 ? d.pick(maleNames) : d.pick(femaleNames);
-        const QString name = u"%1 %2 %3"_s.arg(first, d.pick(maleNames), d.pick(maleNames));
+        QString name;
+        for (int tries = 0; name.isEmpty(); ++tries) {
+            const QString first = kind == 1 ? d.pick(maleNames) : d.pick(femaleNames);
+            name = u"%1 %2 %3"_s.arg(first, d.pick(maleNames), d.pick(maleNames));
+            if (fitName) {
+                name = fitName(name);
+                if (name.isEmpty() && tries >= 50)
+                    throw EngineError(u"تعذر ضبط طول الأسماء المولدة على مقياس الاسم"_s);
+            }
+        }
         const int birthYear = d.between(1962, 1995);
         const int qualYear = birthYear + d.between(21, 26);
         const QString qualYearText = QString::number(qualYear);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Makes a new encrypted database file at `path` holding every table of the
 // program and the lookup rows delivered with it. The file is written under a
 // temporary name beside `path` and renamed only when complete, so a failure
@@ -18,9 +20,12 @@ QString seedPasswordFor(const QString &databasePath);
 // (distinct), lookup keys, qualifications and dates look like real entries.
 // With 20,000 records or more, the inspectors of commercial subjects
 // (title `benchBigTitle`) hold exactly 5,000 of them. `seed` picks the
-// sequence, so a run can be repeated.
+// sequence, so a run can be repeated. `fitName`, when given, stretches each
+// generated name for the name gauge (empty when it cannot: another name is
+// drawn), so that every record could be left in the employee window.
 void addSampleEmployees(const QString &path, const QString &password, int count,
-                        quint32 seed = 1);
+                        quint32 seed = 1,
+                        const std::function<QString(const QString &)> &fitName = {});
 
 inline constexpr int benchBigTitle = 6;
 inline constexpr int benchBigTitleCount = 5000;

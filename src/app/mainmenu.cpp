@@ -150,7 +150,7 @@ void MainMenu::timer1Tick()
 void MainMenu::timer2Tick()
 {
     guarded([this] {
-        if (m_hintLeft > toTwips(width()))
+        if (m_hintLeft > toTwips(frameGeometry().width())) // the outer width
             m_hintLeft = -toTwips(ui->Label2->width());
         else
             m_hintLeft += hintStepTwips;

@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "data/namekey.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -125,6 +127,11 @@ Statement &Statement::bind(int index, const QVariant &value)
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
             break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             const QByteArray text = value.toString().toUtf8();
             rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
@@ -261,6 +268,9 @@ std::shared_ptr<Database> Database::shared(const QString &path, const QString &p
     if (auto db = open[key].lock())
         return db;
     auto db = Database::open(path, password);
+    // The program's first connection brings the file up to date: the name
+    // keys of an older file, or of rows written without the program.
+    NameKey::ensureKeys(*db);
     open[key] = db;
     return db;
 }

@@ -1,5 +1,7 @@
 #include "data/datacontrol.h"
 
+#include "data/namekey.h"
+
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
@@ -40,6 +42,8 @@ void Recordset::clear()
     m_table.clear();
     m_columns.clear();
     m_columnByLower.clear();
+    m_nameColumn.clear();
+    m_nameKeyColumn.clear();
     m_numberColumns.clear();
     m_defaults.clear();
     m_keys.clear();
@@ -126,6 +130,9 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     m_defaults = defaults;
     for (const QString &c : columns)
         m_columnByLower.insert(c.toLower(), c);
+    // A table that keeps the sort key of its names has it written with them.
+    m_nameColumn = m_columnByLower.value(QStringLiteral("name"));
+    m_nameKeyColumn = m_nameColumn.isEmpty() ? QString() : m_columnByLower.value(QStringLiteral("namekey"));
     m_keys = std::move(keys);
     m_pos = m_keys.empty() ? -1 : 0;
     readCurrent();
@@ -202,6 +209,7 @@ void Recordset::commitPending()
         m_pos = int(m_keys.size()) - 1;
         m_newRow = false;
         m_edits.clear();
+        keepNameKey(m_keys.back());
         readCurrent();
         return;
     }
@@ -222,8 +230,30 @@ void Recordset::commitPending()
         st.bind(i, key);
         st.run();
     });
+    const bool renamed = m_edits.contains(m_nameColumn);
     m_edits.clear();
+    if (renamed)
+        keepNameKey(key);
     readCurrent();
+}
+
+void Recordset::keepNameKey(qint64 key)
+{
+    if (m_nameKeyColumn.isEmpty())
+        return;
+    // The row is stored already; a key that cannot be written now is made
+    // again when the file is next opened (it is empty meanwhile).
+    try {
+        auto name = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(quoted(m_nameColumn), quoted(m_table)));
+        name.bind(1, key);
+        if (!name.step())
+            return;
+        auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE ID=?").arg(quoted(m_table), quoted(m_nameKeyColumn)));
+        st.bind(1, NameKey::sortKey(name.value(0).toString()));
+        st.bind(2, key);
+        st.run();
+    } catch (const EngineError &) {
+    }
 }
 
 void Recordset::requireRows() const

@@ -62,12 +62,15 @@ private:
     void moveTo(int index);
     QString column(const QString &name) const; // real name, any case; throws when absent
     QVariant storable(const QString &column, const QVariant &value) const;
+    void keepNameKey(qint64 key);
 
     DataControl &m_owner;
     std::shared_ptr<Database> m_db;
     QString m_table;        // what rows are read from and written to
     QStringList m_columns;  // real column names, in table order
     QHash<QString, QString> m_columnByLower;
+    QString m_nameColumn;    // Name, and NameKey when the table keeps its order
+    QString m_nameKeyColumn;
     QSet<QString> m_numberColumns; // declared INTEGER/REAL/NUMERIC
     QVariantMap m_defaults;        // what a new row starts with
     std::vector<qint64> m_keys;

@@ -52,9 +52,7 @@ void DirectorateWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
     openProgramData(m_data1, u"SchoolDa"_s);
-    // A file without the directorate's row gets one from what is typed.
-    if (m_data1->recordset().recordCount() == 0)
-        m_data1->recordset().addNew();
+    keepARow();
     new BoundText(ui->Text1, m_data1, u"Edara"_s);
     new BoundText(ui->Text7, m_data1, u"SchoolMoaftha"_s);
     new BoundText(ui->Text3, m_data1, u"SchoolMadena"_s);
@@ -62,6 +60,13 @@ void DirectorateWindow::load()
     new BoundText(ui->Text5, m_data1, u"SchoolTel"_s);
     new BoundText(ui->Text6, m_data1, u"Year"_s);
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
+}
+
+void DirectorateWindow::keepARow()
+{
+    // A file without the directorate's row gets one from what is typed.
+    if (m_data1->recordset().recordCount() == 0 && !m_data1->recordset().isNewRow())
+        m_data1->recordset().addNew();
 }
 
 void DirectorateWindow::setVisible(bool visible)
@@ -103,13 +108,18 @@ void DirectorateWindow::command3Click()
     WorkProgress progress(this);
     trapAll([this] {
         // The refresh stores the pending edit, so the statement shows it.
+        // An untouched new row is dropped by it; a fresh one takes what is
+        // typed after the print.
         m_data1->refresh();
+        keepARow();
         const QString folder = platform().programFolder();
         m_rt3->setConnect(connectString(folder));
         m_rt3->setReportFileName(ReportEngine::reportPath(folder, u"Sdata.rpt"_s));
         m_rt3->prepare();
         m_rt3->run();
     });
+    // Also when the print failed: nothing typed next may go without a row.
+    trapAll([this] { keepARow(); });
 }
 
 QWidget *createDirectorateWindow()

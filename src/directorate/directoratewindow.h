@@ -28,6 +28,7 @@ protected:
 
 private:
     void load();
+    void keepARow(); // an empty SchoolDa always has a new row for what is typed
 
     Ui::Form2 *ui;
     DataControl *m_data1 = nullptr;

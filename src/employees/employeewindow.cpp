@@ -22,14 +22,19 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <utility>
 
 using namespace EmployeeTexts;
 
 namespace {
 
 const QString kTitleOrdering = QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
-const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by name");
+// By the stored Arabic dictionary key of the name, not by its bytes.
+const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey");
 const QString kSingleTitleHead = QStringLiteral("select * from Data2009 where TitelIn = ");
 const QString kSingleTitleTail = QStringLiteral(" order by Kind,JopJop,Daraga,DateMoahal");
 
@@ -118,6 +123,19 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     m_subject->bindTo(Data1, QStringLiteral("Mada1"));
     m_cadre->bindTo(Data1, QStringLiteral("KaKa"));
     setUpGrid();
+    fitNameBox();
+    // The subject panel is navy; the list inside it reads like the other
+    // lists, whose colours it takes one by one (else the panel's navy would
+    // still pass down to it).
+    {
+        const QPalette lists = ui->DBCombo1->palette();
+        QPalette subject = ui->DBCombo5->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (auto role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText,
+                              QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText})
+                subject.setColor(group, role, lists.color(group, role));
+        ui->DBCombo5->setPalette(subject);
+    }
 
     // Load step. An engine error here (file missing, wrong password, the file
     // locked or damaged) goes to the default handling.
@@ -173,6 +191,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     connect(ui->Command8, &QPushButton::clicked, this, &EmployeeWindow::Command8_Click);
     connect(ui->Command9, &QPushButton::clicked, this, &EmployeeWindow::Command9_Click);
     connect(m_grid, &GridBinding::rowChanged, this, &EmployeeWindow::DBGrid1_RowColChange);
+    connect(m_grid, &GridBinding::deleteRequested, this, &EmployeeWindow::DBGrid1_Delete);
     connect(m_title, &LookupList::changed, this, [this] {
         if (!m_closing)
             guarded([this] { selectjop(); });
@@ -254,6 +273,28 @@ void EmployeeWindow::applyFonts()
     ui->Label34->setFont(underlined(lookFont(heading, 9.75, false)));
 }
 
+void EmployeeWindow::fitNameBox()
+{
+    // The gauge's 3735 twips are the width of the text the name box shows,
+    // so a name the gauge accepts is seen whole: the box's frame and inner
+    // margins lie outside that span, on both sides of the gauge strip
+    // (the cursor's 2 pixels count as text, as the box counts them).
+    QLineEdit *box = ui->Text1;
+    const int textWidth = twips(kGaugeHighTwips) + 2;
+    QStyleOptionFrame frame;
+    frame.initFrom(box);
+    frame.rect = QRect(0, 0, textWidth + 100, box->height());
+    frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+    frame.midLineWidth = 0;
+    frame.features = QStyleOptionFrame::None;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box)
+                               .marginsRemoved(box->textMargins());
+    const int inner = 2; // what a line edit keeps clear on each side of its text
+    const int left = contents.left() + inner;
+    const int right = frame.rect.right() - contents.right() + inner;
+    box->setGeometry(twips(7800) - left, box->y(), left + textWidth + right, box->height());
+}
+
 void EmployeeWindow::setUpGrid()
 {
     m_grid = new GridBinding(ui->DBGrid1, Data1,
@@ -331,7 +372,13 @@ void EmployeeWindow::Apear()
 void EmployeeWindow::pos()
 {
     for (QLabel *l : {ui->Label31, ui->Label32, ui->Label33, ui->Label34}) {
-        const double left = (m_frame2Width - toTwips(l->width())) / 2.0;
+        double left = (m_frame2Width - toTwips(l->width())) / 2.0;
+        // The switch and its shadow share their line with the delete button:
+        // a caption wider than the space beside the button starts after it.
+        if ((l == ui->Label31 || l == ui->Label32) && m_frame2Width > 100) {
+            const double shadow = l == ui->Label32 ? 25 : 0;
+            left = qMax(left, toTwips(ui->Command7->geometry().right() + 1) + 60 + shadow);
+        }
         l->move(twips(left), l->y());
     }
 }
@@ -416,6 +463,7 @@ void EmployeeWindow::timer2Tick()
 void EmployeeWindow::moveSequence(Move move)
 {
     trapAll([&] {
+        leaveBoxes();
         Chekdata();
         Unselectjop();
         if (m_dataOk == 1) {
@@ -449,6 +497,7 @@ void EmployeeWindow::moveSequence(Move move)
 void EmployeeWindow::Command1_Click()
 {
     trapAll([this] {
+        leaveBoxes();
         Chekdata();
         if (m_dataOk == 1) {
             // Stored before the menu opens: a record that cannot be stored
@@ -468,6 +517,7 @@ void EmployeeWindow::Command5_Click() { moveSequence(Move::Last); }
 void EmployeeWindow::Command6_Click()
 {
     guarded([this] {
+        leaveBoxes();
         Chekdata();
         Unselectjop();
         if (m_dataOk == 1) {
@@ -482,6 +532,7 @@ void EmployeeWindow::Command6_Click()
 void EmployeeWindow::Command7_Click()
 {
     guarded([this] {
+        leaveBoxes();
         Unselectjop();
         if (!Data1->recordset().bof()) {
             Data1->recordset().deleteCurrent();
@@ -515,6 +566,16 @@ void EmployeeWindow::Frame2_MouseMove()
     setFrame2(referenceWidthTwips() - 4815, 4815);
 }
 
+void EmployeeWindow::DBGrid1_Delete()
+{
+    // A key in a list is easily hit by mistake: the grid asks first, then
+    // deletes as the delete button does.
+    const QString name = ui->Text1->text();
+    const QString question = name.isEmpty() ? kAskDeleteRow : kAskDeleteRow + QStringLiteral("\n\n") + name;
+    if (platform().askYesNo(question))
+        Command7_Click();
+}
+
 void EmployeeWindow::DBGrid1_RowColChange()
 {
     guarded([this] {
@@ -527,6 +588,7 @@ void EmployeeWindow::DBGrid1_RowColChange()
 void EmployeeWindow::Label31_Click()
 {
     trapAll([this] {
+        leaveBoxes();
         if (ui->Label31->text() == kTitleOffer) {
             setPairCaption(ui->Label31, ui->Label32, kAlphabeticalOffer);
             m_chooser->setText(kChooserPrompt);
@@ -674,9 +736,13 @@ bool EmployeeWindow::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (type == QEvent::MouseMove && watched == ui->Frame2) {
         Frame2_MouseMove();
+    } else if (type == QEvent::MouseButtonDblClick && watched == ui->Label31) {
+        m_label31Double = true;
     } else if (type == QEvent::MouseButtonRelease && watched == ui->Label31) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && ui->Label31->rect().contains(mouse->position().toPoint()))
+        // A double-click is one click: the release that ends it does nothing.
+        const bool second = std::exchange(m_label31Double, false);
+        if (!second && mouse->button() == Qt::LeftButton && ui->Label31->rect().contains(mouse->position().toPoint()))
             Label31_Click();
     }
     return QWidget::eventFilter(watched, event);
@@ -686,6 +752,8 @@ void EmployeeWindow::closeEvent(QCloseEvent *event)
 {
     // Closing stores the record on screen; if it cannot be stored the window
     // stays open with it, so nothing typed is lost.
+    if (!m_closing)
+        leaveBoxes();
     try {
         Data1->close();
     } catch (const EngineError &e) {
@@ -729,6 +797,25 @@ void EmployeeWindow::setFrame2(double leftTwips, double widthTwips)
     m_frame2Left = leftTwips;
     m_frame2Width = widthTwips;
     ui->Frame2->setGeometry(twips(leftTwips), ui->Frame2->y(), twips(widthTwips), ui->Frame2->height());
+    // The controls of the collapsed panel cannot be seen: Tab passes them by.
+    // (A part whose focus goes to its control, such as the grid's viewport,
+    // follows that control: setting it would set the control.)
+    if (m_panelFocus.isEmpty())
+        for (QWidget *w : ui->Frame2->findChildren<QWidget *>())
+            if (!w->focusProxy() && w->focusPolicy() != Qt::NoFocus)
+                m_panelFocus.insert(w, w->focusPolicy());
+    const bool open = widthTwips > 100;
+    for (auto it = m_panelFocus.cbegin(); it != m_panelFocus.cend(); ++it)
+        it.key()->setFocusPolicy(open ? it.value() : Qt::NoFocus);
+}
+
+void EmployeeWindow::leaveBoxes()
+{
+    // A way out of the record that does not take the focus (the window
+    // closing, the ordering switch) still leaves the qualification box
+    // first, so the year stored beside it is the one it shows.
+    if (focusWidget() == ui->Text2)
+        qualificationRule();
 }
 
 void EmployeeWindow::setPairCaption(QLabel *front, QLabel *shadow, const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -60,6 +61,7 @@ public:
     void Command9_Click();
     void Frame2_MouseMove();
     void DBGrid1_RowColChange();
+    void DBGrid1_Delete();
     void Label31_Click();
     void DBCombo11_Change();
 
@@ -73,10 +75,12 @@ private:
     void setGaugeCaption(const QString &text);
     bool gaugeIsRed() const;
     void setFrame2(double leftTwips, double widthTwips);
+    void leaveBoxes();
     double referenceWidthTwips() const;
     void setPairCaption(QLabel *front, QLabel *shadow, const QString &text);
     void applyFonts();
     void setUpGrid();
+    void fitNameBox();
 
     void kashidaRule();
     void qualificationRule();
@@ -98,6 +102,8 @@ private:
     double m_frame2Width = 0; // twips
     bool m_refocusing = false; // the name box takes the focus back
     bool m_closing = false;
+    bool m_label31Double = false; // the release that ends a double-click is no second click
+    QHash<QWidget *, Qt::FocusPolicy> m_panelFocus; // what the panel's controls take when open
 };
 
 // Factory registered with the window switching under the name "Form3".

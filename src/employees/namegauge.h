@@ -17,3 +17,10 @@ QFont gaugeFont();
 // Rendered width of a text in the gauge's font, in twips, on a fixed
 // 96-dpi basis so the verdict does not depend on the screen.
 double nameWidthTwips(const QString &text);
+
+// A name stretched as an office stretches its records: one kashida at a
+// time at the joints inside its words (after a letter that joins the next
+// one), taking the joints in turn, until the gauge finds it suitable.
+// Empty when no stretching fits the name to the gauge (it is already too
+// wide, or has no joint).
+QString stretchToGauge(const QString &name);

@@ -27,6 +27,8 @@ inline const QString kMsgNationalId = QStringLiteral("الرقم القومي غ
 inline const QString kMsgDuplicateId = QStringLiteral("هذا الرقم موجود من قبل");
 inline const QString kMsgBadSearch = QStringLiteral(" المدخل للبحث خطأ ");
 inline const QString kMsgKashidaAtEnds = QStringLiteral("نرجوا عدم استخدام الكشيدة عند الأطراف");
+// Asked before the Delete key deletes the grid's current row.
+inline const QString kAskDeleteRow = QStringLiteral("هل تريد حذف بيانات هذا الاسم ؟");
 
 inline const QString kRequiredFace = QStringLiteral("AGA Juhyna Regular");
 

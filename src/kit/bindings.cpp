@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -239,6 +241,8 @@ GridBinding::GridBinding(QTableView *view, DataControl *source, QList<QPair<QStr
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setTabKeyNavigation(false);
+    view->installEventFilter(this);
     connect(source, &DataControl::currentChanged, this, &GridBinding::follow);
     connect(m_model, &QAbstractItemModel::modelReset, this, &GridBinding::follow);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -280,4 +284,28 @@ void GridBinding::follow()
         m_view->clearSelection();
     }
     m_following = false;
+}
+
+bool GridBinding::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false; // the view hands the focus on
+    QScrollBar *bar = m_view->verticalScrollBar();
+    switch (key->key()) {
+    case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case Qt::Key_Delete:
+        if (!key->isAutoRepeat() && m_view->currentIndex().isValid())
+            emit deleteRequested();
+        break;
+    default: break; // letters, Space, Enter, Left, Right, with or without Ctrl: no move
+    }
+    return true;
 }

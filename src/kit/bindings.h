@@ -88,6 +88,11 @@ private:
 // Keeps a grid's current row and its data control's current row together,
 // both ways. rowChanged() fires when the grid's current row or column
 // changes (by the user or by following the data control).
+// The user changes the current row with the mouse only: leaving a record
+// runs the window's rules, which a key held down in a list would skip. The
+// grid is one stop of the tab order (Tab leaves it); the arrow, page, Home
+// and End keys scroll it without changing the row, typed letters do
+// nothing, and Delete asks the window to delete the current row.
 class GridBinding : public QObject
 {
     Q_OBJECT
@@ -97,6 +102,10 @@ public:
 
 signals:
     void rowChanged();
+    void deleteRequested(); // Delete pressed on the grid with a current row
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow();

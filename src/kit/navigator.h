@@ -26,7 +26,9 @@ QWidget *show(const QString &name);
 // show(target), then close `from`.
 void switchTo(QWidget *from, const QString &target);
 
-// Sets a window's outer size (twips) and centres it on the screen.
+// Sets a window's outer size (twips, frame and title bar included) and
+// centres the window by it on the screen; both are set again once the
+// window system shows what frame it gives the window.
 void sizeAndCentre(QWidget *w, int widthTwips, int heightTwips);
 
 } // namespace Navigator

@@ -35,6 +35,19 @@ public:
         box.exec();
     }
 
+    bool askYesNo(const QString &text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("نعم"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("لا"));
+        // A question that deletes defaults to the harmless answer.
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
     void quit(int status) override
     {
         if (g_quitting)

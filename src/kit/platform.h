@@ -16,6 +16,9 @@ public:
 
     // Modal message, OK only, no icon, titled "Velmora"; waits for the user.
     virtual void showMessage(const QString &text) = 0;
+    // Modal question with the buttons Yes and No (in Arabic), titled
+    // "Velmora"; true when the user answers Yes. Esc or closing means No.
+    virtual bool askYesNo(const QString &text) = 0;
     // Ends the program at once (windows are closed first so bound edits are
     // stored), with the exit status: 0 when asked to, 1 after a fatal error.
     virtual void quit(int status = 0) = 0;

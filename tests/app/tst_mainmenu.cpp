@@ -116,7 +116,10 @@ private slots:
         auto *label2 = menu->findChild<QLabel *>(QStringLiteral("Label2"));
         QVERIFY(label2);
         QCOMPARE(label2->text(), MainMenu::hintText());
-        QCOMPARE(menu->width(), 5895 / 15);
+        // The outer size, frame included (the inside is smaller by the frame), centred by it.
+        QCOMPARE(menu->frameGeometry().size(), QSize(5895 / 15, 5820 / 15));
+        QCOMPARE(menu->frameGeometry().topLeft(),
+                 QPoint(twips((f.fake.screen.width() - 5895) / 2.0), twips((f.fake.screen.height() - 5820) / 2.0)));
         QCOMPARE(menu->timer2()->interval(), 35);
         QCOMPARE(menu->hintLeftTwips(), -13500);
         QCOMPARE(label2->x(), -900);

@@ -40,6 +40,7 @@ private slots:
     void emptyTableKeepsWhatIsTyped();
     void refusedSaveKeepsTheWindowOpen();
     void longPrintShowsProgressAndStops();
+    void emptyTablePrintThenType();
 
 private:
     DirectorateWindow *open();
@@ -83,7 +84,8 @@ void TestDirectorateWindow::showsTheFirstRow()
     DirectorateWindow *w = open();
     QCOMPARE(w->objectName(), u"Form2"_s);
     QCOMPARE(w->windowTitle(), u"بيانات المدرسة"_s);
-    QCOMPARE(w->size(), QSize(twips(8005), twips(6285)));
+    // The size is the outer size, frame included, and centres the window.
+    QCOMPARE(w->frameGeometry().size(), QSize(twips(8005), twips(6285)));
     const QSize screen = fx->fake.screen;
     QCOMPARE(w->pos(), QPoint(twips((screen.width() - 8005) / 2.0), twips((screen.height() - 6285) / 2.0)));
 
@@ -261,6 +263,32 @@ void TestDirectorateWindow::longPrintShowsProgressAndStops()
     QVERIFY(QDir(ReportEngine::pdfOutputFolder()).entryList(QDir::Files).isEmpty());
     QVERIFY(fx->fake.messages.isEmpty());
     QVERIFY(w->isVisible());
+}
+
+void TestDirectorateWindow::emptyTablePrintThenType()
+{
+    // The statement is printed before anything is typed; what is typed
+    // afterwards is kept, across a second print and the way back.
+    fx->exec(u"DELETE FROM SchoolDa"_s);
+    DirectorateWindow *w = open();
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(log->runs.size(), 1);
+    box(w, "Text1")->setFocus();
+    type(box(w, "Text1"), u"إدارة غرب"_s);
+    box(w, "Text6")->setFocus();
+    QTest::keyClicks(box(w, "Text6"), u"2027"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command3"_s), Qt::LeftButton);
+    QCOMPARE(log->runs.size(), 2);
+    QVERIFY(has(pdfText(log->runs.at(1).pdf), u"إدارة غرب"_s));
+    box(w, "Text7")->setFocus();
+    type(box(w, "Text7"), u"الجيزة"_s);
+    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    settle();
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM SchoolDa"_s).toInt(), 1);
+    QCOMPARE(fx->scalar(u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة غرب"_s);
+    QCOMPARE(fx->scalar(u"SELECT Year FROM SchoolDa"_s).toString(), u"2027"_s);
+    QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa"_s).toString(), u"الجيزة"_s);
+    QVERIFY(fx->fake.messages.isEmpty());
 }
 
 QTEST_MAIN(TestDirectorateWindow)

@@ -6,7 +6,7 @@
 #include "employees/namegauge.h"
 #include "kit/navigator.h"
 #include "testsupport.h"
-#include "employees/texts.h"
+#include "form3texts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -46,9 +46,9 @@ inline EmployeeWindow *showForm3AsMenu()
         return nullptr;
     auto *name = form->findChild<QLineEdit *>(u"Text1"_s);
     if (name->text().isEmpty())
-        name->setText(EmployeeTexts::kGreeting);
+        name->setText(expected(u"greeting"_s));
     QFont face = name->font();
-    face.setFamily(EmployeeTexts::kRequiredFace);
+    face.setFamily(u"AGA Juhyna Regular"_s);
     name->setFont(face);
     form->show();
     return form;

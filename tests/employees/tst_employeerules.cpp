@@ -3,12 +3,11 @@
 #include "employees/qualification.h"
 #include "employees/recordcheck.h"
 #include "employees/rules.h"
-#include "employees/texts.h"
+#include "form3texts.h"
 #include "employees/titlerule.h"
 
 #include <QtTest>
 
-using namespace EmployeeTexts;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -100,7 +99,7 @@ void TestEmployeeRules::title_data()
     QTest::addColumn<bool>("administrators");
     QTest::addColumn<bool>("frame1Shown");
 
-    const QString admin = kAdministratorsTitle;
+    const QString admin = form3kit::expected(u"administrators title"_s);
     QTest::newRow("administrators exact") << admin << true << false;
     QString oneKashidaLess = admin;
     oneKashidaLess.remove(oneKashidaLess.indexOf(kashida), 1);
@@ -122,7 +121,7 @@ void TestEmployeeRules::title_data()
     QTest::newRow("director mark") << u"( \u0645\u062f\u064a\u0631 )"_s << false << false;
     QTest::newRow("director inside a longer word") << u"\u0627\u0644\u0645\u062f\u064a\u0631\u064a\u0629"_s << false << false;
     QTest::newRow("inspectors") << u"( \u0645\u0648\u062c\u0647\u0648 \u0627\u0644\u0644\u063a\u0627\u062a )"_s << false << true;
-    QTest::newRow("empty title") << kEmptyTitle << false << true;
+    QTest::newRow("empty title") << form3kit::expected(u"empty title"_s) << false << true;
     QTest::newRow("no text at all") << QString() << false << true;
 }
 
@@ -197,35 +196,35 @@ void TestEmployeeRules::recordCheck_data()
 
     QTest::newRow("complete record") << name << false << title << u"1985"_s << validId << u"1985"_s << QString();
     QTest::newRow("empty measured name passes everything")
-        << QString() << true << kEmptyTitle << u"19851"_s << u"12"_s << QString() << QString();
-    QTest::newRow("empty title") << name << false << kEmptyTitle << u"1985"_s << validId << u"1985"_s << kMsgNoTitle;
-    QTest::newRow("empty title before wrong id") << name << true << kEmptyTitle << u"1985"_s << u"1"_s << u"1985"_s
-                                                 << kMsgNoTitle;
+        << QString() << true << form3kit::expected(u"empty title"_s) << u"19851"_s << u"12"_s << QString() << QString();
+    QTest::newRow("empty title") << name << false << form3kit::expected(u"empty title"_s) << u"1985"_s << validId << u"1985"_s << form3kit::expected(u"no title"_s);
+    QTest::newRow("empty title before wrong id") << name << true << form3kit::expected(u"empty title"_s) << u"1985"_s << u"1"_s << u"1985"_s
+                                                 << form3kit::expected(u"no title"_s);
     QTest::newRow("title box without text is not the empty title")
         << name << false << QString() << u"1985"_s << validId << u"1985"_s << QString();
-    QTest::newRow("red gauge") << name << true << title << u"1985"_s << validId << u"1985"_s << kMsgNameWidth;
-    QTest::newRow("five-digit year") << name << false << title << u"19851"_s << validId << u"9851"_s << kMsgYear;
-    QTest::newRow("minus before year") << name << false << title << u"-1985"_s << validId << u"1985"_s << kMsgYear;
-    QTest::newRow("point before year") << name << false << title << u".1985"_s << validId << u"1985"_s << kMsgYear;
+    QTest::newRow("red gauge") << name << true << title << u"1985"_s << validId << u"1985"_s << form3kit::expected(u"name width"_s);
+    QTest::newRow("five-digit year") << name << false << title << u"19851"_s << validId << u"9851"_s << form3kit::expected(u"year"_s);
+    QTest::newRow("minus before year") << name << false << title << u"-1985"_s << validId << u"1985"_s << form3kit::expected(u"year"_s);
+    QTest::newRow("point before year") << name << false << title << u".1985"_s << validId << u"1985"_s << form3kit::expected(u"year"_s);
     QTest::newRow("year probe failure before wrong id")
-        << name << false << title << u"19851"_s << u"1"_s << u"9851"_s << kMsgYear;
+        << name << false << title << u"19851"_s << u"1"_s << u"9851"_s << form3kit::expected(u"year"_s);
     QTest::newRow("13-character id") << name << false << title << u"1985"_s << validId.left(13) << u"1985"_s
-                                     << kMsgNationalId;
+                                     << form3kit::expected(u"national id"_s);
     QTest::newRow("15-character id") << name << false << title << u"1985"_s << (validId + u"1"_s) << u"1985"_s
-                                     << kMsgNationalId;
+                                     << form3kit::expected(u"national id"_s);
     QTest::newRow("non-numeric id") << name << false << title << u"1985"_s << u"2900101123456a"_s << u"1985"_s
-                                    << kMsgNationalId;
+                                    << form3kit::expected(u"national id"_s);
     QTest::newRow("id with inner space") << name << false << title << u"1985"_s << u"2900101 234567"_s << u"1985"_s
-                                         << kMsgNationalId;
+                                         << form3kit::expected(u"national id"_s);
     QTest::newRow("plus and 13 digits is an id") << name << false << title << u"1985"_s << u"+2900101123456"_s
                                                  << u"1985"_s << QString();
     QTest::newRow("year of four zeros") << name << false << title << u"0000"_s << validId << u"0000"_s << QString();
     QTest::newRow("no year") << name << false << title << u"\u062a\u062c\u0627\u0631\u0629"_s << validId
-                             << u"\u062c\u0627\u0631\u0629"_s << kMsgYear;
-    QTest::newRow("empty qualification") << name << false << title << QString() << validId << QString() << kMsgYear;
+                             << u"\u062c\u0627\u0631\u0629"_s << form3kit::expected(u"year"_s);
+    QTest::newRow("empty qualification") << name << false << title << QString() << validId << QString() << form3kit::expected(u"year"_s);
     QTest::newRow("example without its space") << name << false << title << commerceYear << validId << u"1985"_s
                                                 << QString();
-    QTest::newRow("three-digit year") << name << false << title << u"985"_s << validId << u"985"_s << kMsgYear;
+    QTest::newRow("three-digit year") << name << false << title << u"985"_s << validId << u"985"_s << form3kit::expected(u"year"_s);
     QTest::newRow("probe left from an earlier text") << name << false << title << u"Text16"_s << validId
                                                      << u"1985"_s << QString();
 }

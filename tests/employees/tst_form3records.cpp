@@ -3,9 +3,9 @@
 #include "form3kit.h"
 
 #include "data/datacontrol.h"
+#include "seed.h"
 
 using namespace form3kit;
-using namespace EmployeeTexts;
 
 namespace {
 const QString ahmed = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f \u0639\u0644\u064a"_s;
@@ -37,6 +37,14 @@ private slots:
     void search_data();
     void search();
     void searchStaysInCurrentList();
+    void textsAsWritten_data();
+    void textsAsWritten();
+    void outerSizeAndCentre();
+    void gaugeAgainstWidthsFixedByHand_data();
+    void gaugeAgainstWidthsFixedByHand();
+    void acceptedNameShownWhole();
+    void subjectListReadsLikeTheOthers();
+    void generatedNamesFitTheGauge();
 
 private:
     qint64 addValid(const QString &base, int title, const QString &id, const QVariantMap &more = {});
@@ -67,8 +75,8 @@ void TestForm3Records::opensOnEmptyTable()
     QCOMPARE(form->objectName(), u"Form3"_s);
     QCOMPARE(form->windowTitle(), u"\u0623\u0633\u0645\u0627\u0621 \u0627\u0644\u0639\u0627\u0645\u0644\u064a\u0646 \u0648\u0628\u064a\u0627\u0646\u062a\u0647\u0645"_s);
     // The menu's greeting stands in the empty name box until the start-up step.
-    QCOMPARE(box(form, u"Text1"_s)->text(), kGreeting);
-    QCOMPARE(box(form, u"Text1"_s)->fontInfo().family(), kRequiredFace);
+    QCOMPARE(box(form, u"Text1"_s)->text(), expected(u"greeting"_s));
+    QCOMPARE(box(form, u"Text1"_s)->fontInfo().family(), u"AGA Juhyna Regular"_s);
     QCOMPARE(box(form, u"Text16"_s)->text(), u"Text16"_s);
     QVERIFY(form->timer2()->isActive());
     QCOMPARE(form->timer2()->interval(), 200);
@@ -79,8 +87,8 @@ void TestForm3Records::opensOnEmptyTable()
     QCOMPARE(box(form, u"Text1"_s)->text(), QString());
     QCOMPARE(form->RecCount(), 0);
     QCOMPARE(label(form, u"Label9"_s)->text(), QString());
-    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), kChooserPrompt);
-    QCOMPARE(box(form, u"Text19"_s)->text(), kSearchHint);
+    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), expected(u"chooser prompt"_s));
+    QCOMPARE(box(form, u"Text19"_s)->text(), expected(u"search hint"_s));
     QCOMPARE(box(form, u"Text18"_s)->text(), u"0"_s);
     QVERIFY(fx->fake.messages.isEmpty());
 }
@@ -310,7 +318,7 @@ void TestForm3Records::kashidaRule()
     tabAway(name);
     QCOMPARE(name->text(), kept);
     if (refused) {
-        QCOMPARE(fx->fake.messages, QStringList{kMsgKashidaAtEnds});
+        QCOMPARE(fx->fake.messages, QStringList{expected(u"kashida at ends"_s)});
         QVERIFY(name->hasFocus());
     } else {
         QVERIFY(fx->fake.messages.isEmpty());
@@ -331,14 +339,14 @@ void TestForm3Records::duplicateId()
     retype(id, u"2900101123456"_s);
     QVERIFY(fx->fake.messages.isEmpty());
     typeText(id, u"2"_s);
-    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
     QCOMPARE(id->text(), u"29001011234561"_s); // the text it had on entering
     QCOMPARE(form->OldNum14(), u"29001011234561"_s);
 
     // Any key release over a stored ID reports it, arrow keys included.
     fx->fake.messages.clear();
     QTest::keyClick(id, Qt::Key_Left);
-    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
 
     // Thirteen or fifteen characters are not tested.
     fx->fake.messages.clear();
@@ -371,7 +379,7 @@ void TestForm3Records::duplicateIdStoredThisVisit()
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14='29001011239999'"_s).toInt(), 1);
 
     retype(id, u"29001011239999"_s);
-    QCOMPARE(fx->fake.messages, QStringList{kMsgDuplicateId});
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
     QCOMPARE(id->text(), QString());
 }
 
@@ -395,8 +403,8 @@ void TestForm3Records::search_data()
     QTest::newRow("found with leading zeros kept") << u"00001011234562"_s << u"00001011234562"_s << QString()
                                                    << u"00001011234562"_s;
     QTest::newRow("not found shows the first") << u"12345"_s << u"29001011234561"_s << QString() << u"12345"_s;
-    QTest::newRow("not numeric") << u"\u0623\u062d\u0645\u062f"_s << u"00001011234562"_s << kMsgBadSearch << kSearchHint;
-    QTest::newRow("empty") << QString() << u"00001011234562"_s << kMsgBadSearch << kSearchHint;
+    QTest::newRow("not numeric") << u"\u0623\u062d\u0645\u062f"_s << u"00001011234562"_s << expected(u"bad search"_s) << expected(u"search hint"_s);
+    QTest::newRow("empty") << QString() << u"00001011234562"_s << expected(u"bad search"_s) << expected(u"search hint"_s);
 }
 
 void TestForm3Records::search()
@@ -439,6 +447,161 @@ void TestForm3Records::searchStaysInCurrentList()
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234561"_s); // Mona lies outside the list
     QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+void TestForm3Records::textsAsWritten_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("window") << u"Form3"_s << u"window caption"_s;
+    QTest::newRow("switch") << u"Label31"_s << u"design caption"_s;
+    QTest::newRow("switch shadow") << u"Label32"_s << u"design caption"_s;
+    QTest::newRow("heading") << u"Label34"_s << u"design caption"_s;
+    QTest::newRow("chooser") << u"DBCombo11"_s << u"chooser prompt"_s;
+    QTest::newRow("search") << u"Text19"_s << u"search hint"_s;
+    QTest::newRow("legend suitable") << u"Label11"_s << u"legend suitable"_s;
+    QTest::newRow("legend unsuitable") << u"Label10"_s << u"legend unsuitable"_s;
+    QTest::newRow("grid heading") << u"DBGrid1"_s << u"grid heading"_s;
+    for (int i = 1; i <= 9; ++i)
+        QTest::newRow(qPrintable(u"Command%1"_s.arg(i))) << u"Command%1"_s.arg(i) << u"Command%1"_s.arg(i);
+}
+
+void TestForm3Records::textsAsWritten()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    EmployeeWindow *form = openForm3();
+    QString shown;
+    if (control == form->objectName())
+        shown = form->windowTitle();
+    else if (auto *l = form->findChild<QLabel *>(control))
+        shown = l->text();
+    else if (auto *b = form->findChild<QPushButton *>(control))
+        shown = b->text();
+    else if (auto *e = form->findChild<QLineEdit *>(control))
+        shown = e->text();
+    else if (auto *c = form->findChild<QComboBox *>(control))
+        shown = c->currentText();
+    else if (auto *g = form->findChild<QTableView *>(control))
+        shown = g->model()->headerData(0, Qt::Horizontal).toString();
+    QCOMPARE(shown, expected(text));
+}
+
+void TestForm3Records::outerSizeAndCentre()
+{
+    // The window's size is its outer size, frame included, and it is centred by it.
+    EmployeeWindow *form = openForm3();
+    QCOMPARE(form->frameGeometry().size(), QSize(twips(12825), twips(9285)));
+    const QSize screen = fx->fake.screen;
+    QCOMPARE(form->frameGeometry().topLeft(),
+             QPoint(twips((screen.width() - 12825) / 2.0), twips((screen.height() - 9285) / 2.0)));
+}
+
+void TestForm3Records::gaugeAgainstWidthsFixedByHand_data()
+{
+    // Advance widths measured once by hand and written down here: the test
+    // face at 14.25 pt laid out as a line of text on a 96-dpi device (the
+    // laid-out line came out one pixel wider than the advance for every
+    // name; that pixel is taken off).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<bool>("green");
+    QTest::newRow("one word") << u"علي"_s << 501.6 << false;
+    QTest::newRow("three words, no kashida") << u"منى سالم حسن"_s << 1905.2 << false;
+    QTest::newRow("one kashida a joint") << u"أحـمـد مـحـمـد عـلـي"_s << 2486.5 << false;
+    QTest::newRow("three a joint") << u"أحـــمـــد مـــحـــمـــد عـــلـــي"_s << 3654.6 << true;
+    QTest::newRow("three a joint, other name") << u"إبـــراهـــيـــم مـــصـــطـــفـــى"_s << 3677.3 << true;
+    QTest::newRow("too wide") << u"مـــحـــمـــد عـــبـــد الـــعـــزيـــز"_s << 3935.6 << false;
+}
+
+void TestForm3Records::gaugeAgainstWidthsFixedByHand()
+{
+    QFETCH(QString, name);
+    QFETCH(double, twips);
+    QFETCH(bool, green);
+    QVERIFY2(qAbs(nameWidthTwips(name) - twips) <= 8, qPrintable(QString::number(nameWidthTwips(name))));
+    addValid(samir, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    retype(box(form, u"Text1"_s), name);
+    QCOMPARE(gaugeGreen(form), green);
+    QCOMPARE(gaugeRed(form), !green);
+    QVERIFY(qAbs(toTwips(label(form, u"Label9"_s)->width()) - twips) <= 15);
+}
+
+void TestForm3Records::acceptedNameShownWhole()
+{
+    // The widest name the gauge accepts, and the narrowest: both are seen
+    // whole in the name box, nothing scrolled away at either edge.
+    addValid(samir, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *name = box(form, u"Text1"_s);
+    QString widest = fittingName(mona);
+    for (QString next = widest; nameWidthTwips(next) < kGaugeHighTwips; next.insert(1, QChar(0x0640)))
+        widest = next;
+    QVERIFY(nameWidthSuitable(nameWidthTwips(widest)));
+    for (const QString &text : {fittingName(mona), widest}) {
+        retype(name, text);
+        QVERIFY(gaugeGreen(form));
+        // The box scrolls its text when it paints; ask where each end stands then.
+        name->setCursorPosition(0);
+        name->grab();
+        const QRect start = name->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        name->setCursorPosition(int(text.size()));
+        name->grab();
+        const QRect end = name->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const double drawn = QFontMetricsF(name->font()).horizontalAdvance(text);
+        QVERIFY2(qAbs(end.x() - start.x()) >= drawn - 1,
+                 qPrintable(u"%1 of %2 pixels shown"_s.arg(qAbs(end.x() - start.x())).arg(drawn)));
+        QVERIFY(name->rect().contains(start.topLeft()) && name->rect().contains(end.topLeft()));
+    }
+    // The text span of the box lies over the gauge strip.
+    QWidget *strip = child(form, u"Picture1"_s);
+    QVERIFY(name->x() < strip->x() && name->geometry().right() > strip->geometry().right());
+}
+
+void TestForm3Records::subjectListReadsLikeTheOthers()
+{
+    addValid(ahmed, 5, u"29001011234563"_s); // an inspector: the subject panel shows
+    EmployeeWindow *form = openForm3();
+    QVERIFY(!child(form, u"Frame1"_s)->isHidden());
+    QComboBox *subject = combo(form, u"DBCombo5"_s), *kind = combo(form, u"DBCombo1"_s);
+    for (auto role : {QPalette::Button, QPalette::ButtonText, QPalette::Base, QPalette::Text})
+        QCOMPARE(subject->palette().color(role), kind->palette().color(role));
+    QVERIFY(subject->palette().color(QPalette::Button) != QColor(0, 0, 128));
+}
+
+void TestForm3Records::generatedNamesFitTheGauge()
+{
+    // Sample records are stretched as an office stretches names: kashidas
+    // inside words, after a letter that joins the next, none at an end.
+    addSampleEmployees(fx->dbPath(), databasePassword(fx->folder()), 300, 7, stretchToGauge);
+    auto st = fx->db()->prepare(u"SELECT Name FROM Data2009"_s);
+    const QChar kashida(0x0640);
+    int rows = 0;
+    while (st.step()) {
+        const QString name = st.value(0).toString();
+        ++rows;
+        QVERIFY2(nameWidthSuitable(nameWidthTwips(name)), qPrintable(name));
+        for (int i = 0; i < name.size(); ++i) {
+            if (name.at(i) != kashida)
+                continue;
+            QVERIFY2(i > 0 && i + 1 < name.size() && name.at(i + 1) != u' ', qPrintable(name));
+            QChar before = name.at(i - 1);
+            for (int j = i - 1; j > 0 && before == kashida; --j)
+                before = name.at(j - 1);
+            QVERIFY2(before.joiningType() == QChar::Joining_Dual, qPrintable(name));
+        }
+    }
+    QCOMPARE(rows, 300);
+    QVERIFY(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Name LIKE ?"_s, {u"%ـ%"_s}).toInt() > 250);
+    // A name already wider than the box cannot be fitted.
+    QCOMPARE(stretchToGauge(u"مـــحـــمـــد عـــبـــد الـــعـــزيـــز"_s), QString());
+    // The first of them can be left in the window: the record check passes.
+    EmployeeWindow *form = openForm3();
+    enter(box(form, u"Text1"_s));
+    click(form, u"Command4"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(form->DataOk(), 1);
 }
 
 QTEST_MAIN(TestForm3Records)

@@ -6,7 +6,6 @@
 #include "data/datacontrol.h"
 
 using namespace form3kit;
-using namespace EmployeeTexts;
 
 namespace {
 const QString ahmed = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f \u0639\u0644\u064a"_s;
@@ -39,6 +38,8 @@ private slots:
     void startUpEmptyTable();
     void startUpFaceMissing();
     void qualificationOnLeaving();
+    void leavingFromQualificationBox_data();
+    void leavingFromQualificationBox();
     void telephone();
     void wishesTrimmed();
     void blinkAndBlankForm();
@@ -141,12 +142,12 @@ void TestForm3Work::checkHoldsButCommits_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("qualification");
     QTest::addColumn<QString>("message");
-    QTest::newRow("next, wrong id") << u"Command4"_s << u"123"_s << commerce << kMsgNationalId;
+    QTest::newRow("next, wrong id") << u"Command4"_s << u"123"_s << commerce << expected(u"national id"_s);
     QTest::newRow("last, five-digit year") << u"Command5"_s << u"29001011234561"_s
-                                           << u"\u0628.\u062a\u062c\u0627\u0631\u0629 19851"_s << kMsgYear;
+                                           << u"\u0628.\u062a\u062c\u0627\u0631\u0629 19851"_s << expected(u"year"_s);
     QTest::newRow("first, no year") << u"Command2"_s << u"29001011234561"_s << u"\u0628.\u062a\u062c\u0627\u0631\u0629"_s
-                                    << kMsgYear;
-    QTest::newRow("add, wrong id") << u"Command6"_s << u"2900101123456a"_s << commerce << kMsgNationalId;
+                                    << expected(u"year"_s);
+    QTest::newRow("add, wrong id") << u"Command6"_s << u"2900101123456a"_s << commerce << expected(u"national id"_s);
 }
 
 void TestForm3Work::checkHoldsButCommits()
@@ -214,7 +215,7 @@ void TestForm3Work::addFailingAndPassing()
     EmployeeWindow *form = openMeasured();
     retype(box(form, u"Text4"_s), u"12"_s);
     click(form, u"Command6"_s);
-    QCOMPARE(fx->fake.messages, QStringList{kMsgNationalId});
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"national id"_s)});
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed)); // nothing added
     fx->fake.messages.clear();
 
@@ -277,7 +278,7 @@ void TestForm3Work::backWithFailingCheck()
     addValid(ahmed, 0, u"29001011234561"_s); // filed under the empty title
     EmployeeWindow *form = openMeasured();
     click(form, u"Command1"_s);
-    QCOMPARE(fx->fake.messages, QStringList{kMsgNoTitle});
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"no title"_s)});
     QVERIFY(form->isVisible());
     QVERIFY(!Navigator::find(u"Form1"_s));
 
@@ -321,21 +322,24 @@ void TestForm3Work::switchClicks()
     click(form, u"Label31"_s);
     QCOMPARE(gridNames(form), byName);
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
-    QCOMPARE(label(form, u"Label31"_s)->text(), kTitleOffer);
-    QCOMPARE(label(form, u"Label32"_s)->text(), kTitleOffer);
-    QCOMPARE(label(form, u"Label34"_s)->text(), kTitleOffer);
-    QCOMPARE(label(form, u"Label33"_s)->text(), kTitleOffer);
-    // Centred in the panel.
-    QCOMPARE(label(form, u"Label31"_s)->x(), twips((4815 - toTwips(label(form, u"Label31"_s)->width())) / 2.0));
+    QCOMPARE(label(form, u"Label31"_s)->text(), expected(u"title offer"_s));
+    QCOMPARE(label(form, u"Label32"_s)->text(), expected(u"title offer"_s));
+    QCOMPARE(label(form, u"Label34"_s)->text(), expected(u"title offer"_s));
+    QCOMPARE(label(form, u"Label33"_s)->text(), expected(u"title offer"_s));
+    // Centred in the panel, unless that would run over the delete button
+    // (240 + 615 twips): then it starts 60 twips after it.
+    const int centred = twips((4815 - toTwips(label(form, u"Label31"_s)->width())) / 2.0);
+    QCOMPARE(label(form, u"Label31"_s)->x(), qMax(centred, twips(240 + 615 + 60)));
+    QCOMPARE(label(form, u"Label34"_s)->x(), twips((4815 - toTwips(label(form, u"Label34"_s)->width())) / 2.0));
 
     click(form, u"Label32"_s); // the shadow does not react
     QCOMPARE(gridNames(form), byName);
 
     click(form, u"Label31"_s);
     QCOMPARE(gridNames(form), byTitle);
-    QCOMPARE(label(form, u"Label31"_s)->text(), kAlphabeticalOffer);
-    QCOMPARE(label(form, u"Label34"_s)->text(), kAlphabeticalOffer);
-    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), kChooserPrompt);
+    QCOMPARE(label(form, u"Label31"_s)->text(), expected(u"alphabetical offer"_s));
+    QCOMPARE(label(form, u"Label34"_s)->text(), expected(u"alphabetical offer"_s));
+    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), expected(u"chooser prompt"_s));
     QVERIFY(fx->fake.messages.isEmpty());
 }
 
@@ -351,11 +355,11 @@ void TestForm3Work::chooserInAlphabeticalState()
     QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(badr)}));
     QCOMPARE(box(form, u"Text18"_s)->text(), u"6"_s);
     QCOMPARE(label(form, u"Label34"_s)->text(), titleText(*fx, 6));
-    QCOMPARE(label(form, u"Label31"_s)->text(), kTitleOffer);
+    QCOMPARE(label(form, u"Label31"_s)->text(), expected(u"title offer"_s));
     click(form, u"Label31"_s); // one click back to the title ordering
     QCOMPARE(gridNames(form).size(), 3);
-    QCOMPARE(label(form, u"Label31"_s)->text(), kAlphabeticalOffer);
-    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), kChooserPrompt);
+    QCOMPARE(label(form, u"Label31"_s)->text(), expected(u"alphabetical offer"_s));
+    QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), expected(u"chooser prompt"_s));
 }
 
 void TestForm3Work::chooserTextNamingNoTitle()
@@ -420,7 +424,7 @@ void TestForm3Work::startUpFaceMissing()
     // The start-up step still finished: title ordering, gauge caption, lists.
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
     QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(ahmed));
-    QCOMPARE(box(form, u"Text1"_s)->font().family(), kRequiredFace);
+    QCOMPARE(box(form, u"Text1"_s)->font().family(), u"AGA Juhyna Regular"_s);
     QVERIFY(child(form, u"Frame1"_s)->isHidden()); // title 1 holds a director mark
 }
 
@@ -437,6 +441,36 @@ void TestForm3Work::qualificationOnLeaving()
     QVERIFY(fx->fake.messages.isEmpty());
     QCOMPARE(box(form, u"Text16"_s)->text(), QString()); // emptied by the passing check
     QCOMPARE(stored(a, u"Moahalyear"_s).toString(), u"2001"_s);
+}
+
+void TestForm3Work::leavingFromQualificationBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("closing the window") << u"close"_s;
+    QTest::newRow("ordering switch") << u"switch"_s;
+}
+
+void TestForm3Work::leavingFromQualificationBox()
+{
+    // The focus is still in the qualification box when the record is left
+    // by a way that takes no focus: the year stored is the new one.
+    QFETCH(QString, way);
+    const qint64 a = addValid(ahmed, 5, u"29001011234561"_s,
+                              {{u"Moahal"_s, u"ليسانس حقوق 1997"_s}, {u"Moahalyear"_s, u"1997"_s}});
+    EmployeeWindow *form = openMeasured();
+    QLineEdit *qualification = box(form, u"Text2"_s);
+    retype(qualification, u"ليسانس حقوق 2005"_s);
+    QVERIFY(qualification->hasFocus());
+    if (way == u"close") {
+        form->close();
+    } else {
+        slideOut(form);
+        click(form, u"Label31"_s);
+        QVERIFY(qualification->hasFocus());
+    }
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(stored(a, u"Moahal"_s).toString(), u"ليسانس حقوق 2005"_s);
+    QCOMPARE(stored(a, u"Moahalyear"_s).toString(), u"2005"_s);
 }
 
 void TestForm3Work::telephone()

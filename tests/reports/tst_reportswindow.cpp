@@ -137,7 +137,8 @@ void TestReportsWindow::looksAsDesigned()
     ReportsWindow *w = open();
     QCOMPARE(w->objectName(), u"Reportes"_s);
     QCOMPARE(w->windowTitle(), u"طباعة التقارير"_s);
-    QCOMPARE(w->size(), QSize(twips(7260), twips(3315)));
+    // The size is the outer size, frame included, and centres the window.
+    QCOMPARE(w->frameGeometry().size(), QSize(twips(7260), twips(3315)));
     const QSize screen = fx->fake.screen;
     QCOMPARE(w->pos(), QPoint(twips((screen.width() - 7260) / 2.0), twips((screen.height() - 3315) / 2.0)));
 

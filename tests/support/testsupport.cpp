@@ -14,6 +14,12 @@ void FakePlatform::showMessage(const QString &text)
         onMessage(text);
 }
 
+bool FakePlatform::askYesNo(const QString &text)
+{
+    questions << text;
+    return answer;
+}
+
 void FakePlatform::quit(int status)
 {
     ++quitCount;

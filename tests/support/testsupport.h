@@ -22,8 +22,11 @@ public:
     bool fontC = true, fontD = false;
     QSize screen{15 * 1280, 15 * 1024};
     std::function<void(const QString &)> onMessage;
+    QStringList questions;    // every yes/no question asked, in order
+    bool answer = false;      // what the user answers to them
 
     void showMessage(const QString &text) override;
+    bool askYesNo(const QString &text) override;
     void quit(int status = 0) override;
     QString fontFolder(QChar drive) const override;
     bool fontFolderPresent(QChar drive) const override;

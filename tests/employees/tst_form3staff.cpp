@@ -1,0 +1,258 @@
+// The staff panel of the employee window: the name grid and the keyboard,
+// deleting from the grid, the ordering caption, and names in the order an
+// Arabic reader looks for them.
+#include "form3kit.h"
+#include "form3texts.h"
+
+#include "data/datacontrol.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWindow>
+
+using namespace form3kit;
+
+namespace {
+const QString ahmed = u"أحمد محمد علي"_s;
+const QString mona = u"منى سالم حسن"_s;
+const QString samir = u"سمير فؤاد عمر"_s;
+
+// The control a focus widget belongs to (an editable list's own line edit
+// counts as the list).
+QString controlName(QWidget *w)
+{
+    while (w && (w->objectName().isEmpty() || w->objectName().startsWith(u"qt_"_s)))
+        w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+} // namespace
+
+class TestForm3Staff : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void tabPassesTheGridOnce_data();
+    void tabPassesTheGridOnce();
+    void keysInTheGridKeepTheRecord();
+    void gridDelete_data();
+    void gridDelete();
+    void doubleClickOnTheSwitchIsOneClick();
+    void switchCaptionClearOfDeleteButton();
+    void alphabeticalOrderingOfArabicNames();
+
+private:
+    std::unique_ptr<Fixture> fx;
+};
+
+void TestForm3Staff::init()
+{
+    fx = std::make_unique<Fixture>();
+    QVERIFY(loadTestFont());
+    registerWindows();
+}
+
+void TestForm3Staff::cleanup()
+{
+    fx.reset();
+}
+
+void TestForm3Staff::tabPassesTheGridOnce_data()
+{
+    QTest::addColumn<bool>("panelOpen");
+    QTest::newRow("panel open") << true;
+    QTest::newRow("panel collapsed") << false;
+}
+
+void TestForm3Staff::tabPassesTheGridOnce()
+{
+    // A clerk tabs round the whole window from the third wish box: the
+    // record never changes and no check runs (the record on screen would
+    // fail it); the grid is one stop while the panel is open, none when it
+    // is collapsed, and no hidden control of the panel is reached.
+    QFETCH(bool, panelOpen);
+    addValidEmployee(*fx, ahmed, 5, u"29001011234561"_s);
+    addValidEmployee(*fx, mona, 5, u"29001011234562"_s);
+    addValidEmployee(*fx, samir, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+    retype(id, u"12"_s); // a wrong national ID
+    if (panelOpen)
+        slideOut(form);
+    const int row = form->dataControl(u"Data1"_s)->recordset().absolutePosition();
+
+    QLineEdit *wish3 = box(form, u"Text15"_s);
+    enter(wish3);
+    QStringList stops;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString now = controlName(QApplication::focusWidget());
+        if (now == u"Text15"_s)
+            break;
+        stops << now;
+    }
+    QVERIFY2(stops.size() < 80, "Tab never came back to the third wish box");
+    QVERIFY2(stops.count(u"DBGrid1"_s) == (panelOpen ? 1 : 0), qPrintable(stops.join(u' ')));
+    if (!panelOpen)
+        for (const QString &hidden : {u"DBCombo11"_s, u"Text19"_s, u"Command7"_s, u"Command8"_s, u"Command9"_s})
+            QVERIFY2(!stops.contains(hidden), qPrintable(hidden));
+    QCOMPARE(form->dataControl(u"Data1"_s)->recordset().absolutePosition(), row);
+    QCOMPARE(id->text(), u"12"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+void TestForm3Staff::keysInTheGridKeepTheRecord()
+{
+    addValidEmployee(*fx, ahmed, 5, u"29001011234561"_s);
+    addValidEmployee(*fx, mona, 5, u"29001011234562"_s);
+    addValidEmployee(*fx, samir, 5, u"29001011234563"_s);
+    for (int i = 0; i < 40; ++i) // enough rows to scroll
+        addValidEmployee(*fx, samir, 6, u"290010112346%1"_s.arg(i, 2, 10, QLatin1Char('0')));
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    auto *grid = child<QTableView>(form, u"DBGrid1"_s);
+    // The mouse chooses the second name: that is how the row changes.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    QVERIFY2(grid->hasFocus(), qPrintable(controlName(QApplication::focusWidget()) + u" active "_s + QString::number(form->isActiveWindow())));
+    retype(box(form, u"Text4"_s), u"12"_s); // the record would now fail the check
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QVERIFY2(grid->hasFocus(), qPrintable(controlName(QApplication::focusWidget())));
+
+    const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Down, {}},     {Qt::Key_Up, {}},        {Qt::Key_Up, {}},    {Qt::Key_PageDown, {}},
+        {Qt::Key_End, {}},      {Qt::Key_Home, {}},      {Qt::Key_Left, {}},  {Qt::Key_Right, {}},
+        {Qt::Key_Space, {}},    {Qt::Key_Return, {}},    {Qt::Key_End, Qt::ControlModifier},
+        {Qt::Key_Down, Qt::ShiftModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        QTest::keyClick(grid, key, modifiers);
+        QCOMPARE(grid->currentIndex().row(), 1);
+    }
+    typeText(grid, u"سم"_s); // letters search nothing out
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    QCOMPARE(box(form, u"Text4"_s)->text(), u"12"_s);
+
+    // Arrow keys still scroll the list, without choosing.
+    QTest::keyClick(grid, Qt::Key_Home);
+    const int top = grid->verticalScrollBar()->value();
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QVERIFY(grid->verticalScrollBar()->value() > top);
+    QCOMPARE(grid->currentIndex().row(), 1);
+
+    // Tab leaves the grid and Shift+Tab comes back to it, with the record unchanged.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(!grid->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(grid->hasFocus());
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+void TestForm3Staff::gridDelete_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("answered yes") << true;
+    QTest::newRow("answered no") << false;
+}
+
+void TestForm3Staff::gridDelete()
+{
+    QFETCH(bool, yes);
+    addValidEmployee(*fx, ahmed, 5, u"29001011234561"_s);
+    const qint64 m = addValidEmployee(*fx, mona, 5, u"29001011234562"_s);
+    addValidEmployee(*fx, samir, 5, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    auto *grid = child<QTableView>(form, u"DBGrid1"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+
+    fx->fake.answer = yes;
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(fx->fake.questions, QStringList{expected(u"grid delete question"_s) + u"\n\n"_s + fittingName(mona)});
+    QVERIFY(fx->fake.messages.isEmpty());
+    if (yes) {
+        // As the delete button does: gone, the list read again, its first name current.
+        QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE ID=?"_s, {m}).toInt(), 0);
+        QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(samir)}));
+        QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
+        QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(ahmed));
+        QCOMPARE(form->RecCount(), 2);
+    } else {
+        QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 3);
+        QCOMPARE(gridNames(form).size(), 3);
+        QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    }
+}
+
+void TestForm3Staff::doubleClickOnTheSwitchIsOneClick()
+{
+    addValidEmployee(*fx, samir, 1, u"29001011234563"_s);
+    addValidEmployee(*fx, ahmed, 6, u"29001011234561"_s);
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    QSignalSpy reads(form->dataControl(u"Data1"_s), &DataControl::reloaded);
+    QLabel *sw = label(form, u"Label31"_s);
+    // As the window system delivers it: press, release, press (a double-click), release.
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, sw->mapTo(form, sw->rect().center()));
+    QCOMPARE(reads.size(), 1);
+    QCOMPARE(sw->text(), expected(u"title offer"_s));
+    QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(samir)}));
+    // A single click after it is a click of its own.
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, sw->mapTo(form, sw->rect().center()));
+    QCOMPARE(reads.size(), 2);
+    QCOMPARE(sw->text(), expected(u"alphabetical offer"_s));
+}
+
+void TestForm3Staff::switchCaptionClearOfDeleteButton()
+{
+    addValidEmployee(*fx, ahmed, 6, u"29001011234561"_s);
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    QWidget *del = child(form, u"Command7"_s);
+    for (int i = 0; i < 3; ++i) { // alphabetical, title, alphabetical
+        click(form, u"Label31"_s);
+        for (const char *name : {"Label31", "Label32"}) {
+            QLabel *caption = label(form, QString::fromLatin1(name));
+            const QRect drawn(caption->pos(), QSize(caption->fontMetrics().horizontalAdvance(caption->text()),
+                                                   caption->height()));
+            QVERIFY2(!drawn.intersects(del->geometry()), name);
+            QVERIFY2(caption->geometry().right() < child(form, u"Frame2"_s)->width(), name);
+        }
+    }
+}
+
+void TestForm3Staff::alphabeticalOrderingOfArabicNames()
+{
+    // The names are stored in a muddled order; the alphabetical ordering and
+    // the grid show them as a dictionary does: kashidas count for nothing,
+    // the alef forms stand together, a space ends a word before a letter.
+    const QStringList inOrder = {u"آمال فؤاد"_s,    u"إبراهيم حسن"_s, u"احمد سامي"_s,   u"أحمد سعيد"_s,
+                                 u"عبد الله نبيل"_s, u"عبدالله رضا"_s,  u"علي حسن"_s,     u"عليم فاروق"_s,
+                                 u"محمد عبد الله"_s, u"مـــحمد علي"_s,  u"مصطفى كامل"_s};
+    QStringList stored = inOrder;
+    std::reverse(stored.begin(), stored.end());
+    stored.swapItemsAt(0, 4);
+    int serial = 10;
+    QStringList fitted;
+    for (const QString &n : inOrder)
+        fitted << fittingName(n);
+    for (const QString &n : stored)
+        addValidEmployee(*fx, n, 5, u"290010112345%1"_s.arg(serial++));
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    click(form, u"Label31"_s);
+    QCOMPARE(gridNames(form), fitted);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fitted.first());
+    // Moving through the list follows the same order.
+    click(form, u"Command5"_s);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fitted.last());
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+QTEST_MAIN(TestForm3Staff)
+#include "tst_form3staff.moc"
