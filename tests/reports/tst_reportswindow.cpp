@@ -1,3 +1,4 @@
+#include "data/namekey.h"
 #include "data/datacontrol.h"
 #include "kit/progress.h"
 #include "kit/navigator.h"
@@ -334,6 +335,12 @@ void TestReportsWindow::previewSavesWorkbook()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("a letter");
+    }
+    if (target == u"database") {
+        // The program keys the fixture's names when it opens the file: have
+        // that done first, so the bytes compared are the ones it keeps.
+        NameKey::ensureKeys(*fx->db());
+        fx->closeDb();
     }
     const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
     QString askedBy;
