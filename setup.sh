@@ -9,9 +9,10 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
           libsqlcipher-dev libicu-dev libkainjow-mustache-dev libxlsxwriter-dev python3-fonttools fonts-dejavu-core
-          fonts-hosny-amiri xdg-utils qt6-translations-l10n)
-# The tests read PDFs back with pdftotext and workbooks with openpyxl.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl)
+          fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev)
+# The tests read PDFs back with pdftotext and workbooks with openpyxl;
+# mdbtools' command line is the import benchmark's floor.
+[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools)
 
 missing=()
 for p in "${packages[@]}"; do

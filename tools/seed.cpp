@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -66,14 +65,6 @@ struct Connection
     }
 };
 
-QString resourceText(const QString &name)
-{
-    QFile file(u":/seed/"_s + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(u"ملف الإنشاء %1 غير موجود في البرنامج"_s.arg(name));
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
 
 QString seedPasswordFor(const QString &databasePath)
@@ -81,46 +72,6 @@ QString seedPasswordFor(const QString &databasePath)
     const QString ini = QFileInfo(databasePath).absolutePath() + u"/velmora.ini"_s;
     QSettings settings(ini, QSettings::IniFormat);
     return settings.value(u"database/password"_s, u"Quastroliv"_s).toString();
-}
-
-void createDatabase(const QString &path, const QString &password)
-{
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
-        throw EngineError(u"ملف البيانات %1 موجود بالفعل ولن يستبدل"_s
-                              .arg(QDir::toNativeSeparators(path)));
-    if (!target.absoluteDir().exists())
-        throw EngineError(u"المجلد %1 غير موجود"_s
-                              .arg(QDir::toNativeSeparators(target.absolutePath())));
-
-    const QString schema = resourceText(u"schema.sql"_s);
-    const QString seed = resourceText(u"seed.sql"_s);
-
-    // Build under a temporary name in the same folder; the rename at the end
-    // is what makes the file appear, complete.
-    QTemporaryFile temp(target.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(target.fileName())));
-    if (!temp.open())
-        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(QDir::toNativeSeparators(path)));
-    const QString tempName = temp.fileName();
-    temp.close(); // an empty file is an empty database to SQLite
-
-    {
-        Connection c;
-        c.open(tempName, password, false);
-        c.exec(u"BEGIN"_s, u"بدء الإنشاء"_s);
-        c.exec(schema, u"إنشاء الجداول"_s);
-        c.exec(seed, u"كتابة بيانات الجداول المساعدة"_s);
-        c.exec(u"COMMIT"_s, u"حفظ الملف"_s);
-        c.close();
-    }
-
-    // QFile::rename refuses to replace an existing file, so a file that
-    // appeared meanwhile is kept.
-    temp.setAutoRemove(false);
-    if (!QFile::rename(tempName, target.absoluteFilePath())) {
-        QFile::remove(tempName);
-        throw EngineError(u"تعذر تسمية ملف البيانات %1"_s.arg(QDir::toNativeSeparators(path)));
-    }
 }
 
 namespace {

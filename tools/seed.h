@@ -1,15 +1,10 @@
 #pragma once
 
+#include "data/newdatabase.h"
+
 #include <QString>
 
 #include <functional>
-
-// Makes a new encrypted database file at `path` holding every table of the
-// program and the lookup rows delivered with it. The file is written under a
-// temporary name beside `path` and renamed only when complete, so a failure
-// leaves no half-made file. Throws EngineError when `path` already exists or
-// anything fails; an existing file is never touched.
-void createDatabase(const QString &path, const QString &password);
 
 // The database password for a file: the setting [database] password of
 // velmora.ini in the file's folder, "Quastroliv" when there is none.

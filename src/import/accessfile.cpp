@@ -1,0 +1,313 @@
+#include "import/accessfile.h"
+
+#include "import/accessvalues.h"
+#include "data/engineerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+// glib first: mdbtools.h includes it inside extern "C", where its C++
+// parts do not compile.
+#include <glib.h>
+#include <mdbtools.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int offsetMask = 0x1fff;
+
+QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+} // namespace
+
+struct AccessFile::Handle
+{
+    MdbHandle *mdb = nullptr;
+    ~Handle()
+    {
+        if (mdb)
+            mdb_close(mdb);
+    }
+};
+
+QByteArray AccessFile::firstPage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(u"تعذر فتح ملف Access: %1"_s.arg(shown(path)));
+    return file.read(4096);
+}
+
+AccessFile::AccessFile(const QString &path, const JetHeader &header)
+    : m_path(path), m_header(header), m_handle(std::make_unique<Handle>())
+{
+    const QByteArray name = QFile::encodeName(path);
+    m_handle->mdb = mdb_open(name.constData(), MDB_NOFLAGS);
+    if (!m_handle->mdb)
+        throw EngineError(u"تعذر قراءة ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
+    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY))
+        throw EngineError(u"تعذر قراءة قائمة جداول ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
+    GPtrArray *catalog = m_handle->mdb->catalog;
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
+        const QString objectName = QString::fromUtf8(entry->object_name);
+        // "~" objects are the hidden queries Access keeps for forms and reports.
+        if (objectName.startsWith(u'~'))
+            continue;
+        if (mdb_is_user_table(entry))
+            m_objects.append({objectName, false});
+        else if (entry->object_type == MDB_QUERY)
+            m_objects.append({objectName, true});
+    }
+}
+
+AccessFile::~AccessFile() = default;
+
+std::unique_ptr<AccessTable> AccessFile::table(const QString &name)
+{
+    GPtrArray *catalog = m_handle->mdb->catalog;
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
+        if (!mdb_is_user_table(entry) || QString::fromUtf8(entry->object_name) != name)
+            continue;
+        MdbTableDef *table = mdb_read_table(entry);
+        if (!table || !mdb_read_columns(table)) {
+            if (table)
+                mdb_free_tabledef(table);
+            throw EngineError(u"تعذر قراءة تعريف الجدول %1 من ملف Access، قد يكون الملف تالفاً: %2"_s
+                                  .arg(name, shown(m_path)));
+        }
+        return std::unique_ptr<AccessTable>(new AccessTable(*this, table, name));
+    }
+    throw EngineError(u"الجدول %1 غير موجود في ملف Access: %2"_s.arg(name, shown(m_path)));
+}
+
+AccessTable::AccessTable(AccessFile &file, void *table, const QString &name)
+    : m_file(file), m_table(table), m_name(name)
+{
+    auto *t = static_cast<MdbTableDef *>(table);
+    for (guint i = 0; i < t->num_cols; ++i) {
+        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(t->columns, i));
+        m_columns << QString::fromUtf8(col->name);
+        m_types.push_back(col->col_type);
+    }
+    m_declaredRows = t->num_rows;
+    m_row.resize(t->num_cols);
+    m_fields.resize(sizeof(MdbField) * std::max<guint>(t->num_cols, 1));
+    mdb_rewind_table(t);
+}
+
+AccessTable::~AccessTable()
+{
+    mdb_free_tabledef(static_cast<MdbTableDef *>(m_table));
+}
+
+bool AccessTable::columnIsBinary(int column) const
+{
+    switch (m_types.at(size_t(column))) {
+    case MDB_BOOL: case MDB_BYTE: case MDB_INT: case MDB_LONGINT: case MDB_COMPLEX:
+    case MDB_FLOAT: case MDB_DOUBLE: case MDB_DATETIME: case MDB_MONEY: case MDB_NUMERIC:
+    case MDB_TEXT: case MDB_MEMO: case MDB_REPID:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void AccessTable::damaged() const
+{
+    throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة صفوف الجدول %1 من %2"_s
+                          .arg(m_name, shown(m_file.m_path)));
+}
+
+bool AccessTable::next()
+{
+    auto *t = static_cast<MdbTableDef *>(m_table);
+    MdbHandle *mdb = m_file.m_handle->mdb;
+    if (!mdb_fetch_row(t))
+        return false;
+    // The row just read is the one before the cursor on the page in pg_buf;
+    // read its fields again, as the library's bound values lose what the
+    // comment above the class says.
+    int start = 0;
+    size_t size = 0;
+    if (t->cur_row == 0 || mdb_find_row(mdb, int(t->cur_row) - 1, &start, &size) != 0)
+        damaged();
+    start &= offsetMask;
+    auto *fields = reinterpret_cast<MdbField *>(m_fields.data());
+    const int count = mdb_crack_row(t, start, size, fields);
+    if (count < 0)
+        damaged();
+    for (auto &v : m_row)
+        v.kind = AccessValue::Kind::Null;
+    for (guint i = 0; i < t->num_cols && int(i) < count; ++i) {
+        const int column = fields[i].colnum;
+        if (column < 0 || column >= int(m_row.size()))
+            damaged();
+        readValue(column, &fields[i]);
+    }
+    return true;
+}
+
+QByteArray AccessTable::memoBytes(int start, int size)
+{
+    MdbHandle *mdb = m_file.m_handle->mdb;
+    const size_t pageSize = size_t(mdb->fmt->pg_size);
+    if (size < MDB_MEMO_OVERHEAD)
+        damaged();
+    const quint32 head = qFromLittleEndian<quint32>(mdb->pg_buf + start);
+    const quint32 length = head & 0x3fffffff;
+    if (head & 0x80000000) // kept in the row itself
+        return QByteArray(reinterpret_cast<const char *>(mdb->pg_buf + start + MDB_MEMO_OVERHEAD),
+                          size - MDB_MEMO_OVERHEAD);
+    if (length > (1u << 28))
+        damaged();
+
+    // One long-value row, or a chain of them each starting with the next one's place.
+    const bool single = head & 0x40000000;
+    if ((head & 0xc0000000) == 0xc0000000)
+        damaged();
+    qint32 pageRow = qFromLittleEndian<qint32>(mdb->pg_buf + start + 4);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(length));
+    for (int hop = 0; pageRow != 0; ++hop) {
+        void *buffer = nullptr;
+        int offset = 0;
+        size_t rowSize = 0;
+        if (hop > 100000 || mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowSize) != 0)
+            damaged();
+        offset &= offsetMask;
+        if (size_t(offset) + rowSize > pageSize)
+            damaged();
+        const auto *row = static_cast<const unsigned char *>(buffer) + offset;
+        if (single) {
+            bytes.append(reinterpret_cast<const char *>(row), qsizetype(std::min<size_t>(rowSize, length)));
+            break;
+        }
+        if (rowSize < 4)
+            damaged();
+        pageRow = qFromLittleEndian<qint32>(row);
+        bytes.append(reinterpret_cast<const char *>(row + 4), qsizetype(rowSize - 4));
+        if (bytes.size() >= qsizetype(length))
+            break;
+    }
+    if (bytes.size() < qsizetype(length))
+        damaged();
+    bytes.truncate(qsizetype(length));
+    return bytes;
+}
+
+void AccessTable::readValue(int column, const void *fieldPointer)
+{
+    const auto &field = *static_cast<const MdbField *>(fieldPointer);
+    MdbHandle *mdb = m_file.m_handle->mdb;
+    AccessValue &v = m_row[size_t(column)];
+    const int type = m_types[size_t(column)];
+    v.single = false;
+    if (type == MDB_BOOL) { // the null bit is the value
+        v.kind = AccessValue::Kind::Integer;
+        v.integer = field.is_null ? 0 : -1;
+        return;
+    }
+    if (field.is_null)
+        return;
+    const int start = field.start;
+    const int size = field.siz;
+    if (start < 0 || size < 0 || start + size > mdb->fmt->pg_size)
+        damaged();
+    const unsigned char *p = mdb->pg_buf + start;
+    auto needs = [&](int bytes) {
+        if (size < bytes)
+            damaged();
+    };
+    switch (type) {
+    case MDB_BYTE:
+        needs(1);
+        v.kind = AccessValue::Kind::Integer;
+        v.integer = p[0];
+        break;
+    case MDB_INT:
+        needs(2);
+        v.kind = AccessValue::Kind::Integer;
+        v.integer = qFromLittleEndian<qint16>(p);
+        break;
+    case MDB_LONGINT:
+    case MDB_COMPLEX:
+        needs(4);
+        v.kind = AccessValue::Kind::Integer;
+        v.integer = qFromLittleEndian<qint32>(p);
+        break;
+    case MDB_FLOAT:
+        needs(4);
+        v.kind = AccessValue::Kind::Real;
+        v.real = qFromLittleEndian<float>(p);
+        v.single = true;
+        break;
+    case MDB_DOUBLE:
+        needs(8);
+        v.kind = AccessValue::Kind::Real;
+        v.real = qFromLittleEndian<double>(p);
+        break;
+    case MDB_DATETIME:
+        needs(8);
+        v.kind = AccessValue::Kind::DateTime;
+        v.real = qFromLittleEndian<double>(p);
+        break;
+    case MDB_MONEY: {
+        needs(8);
+        // Currency: a whole number of ten-thousandths.
+        const qint64 units = qFromLittleEndian<qint64>(p);
+        const quint64 magnitude = units < 0 ? 0 - quint64(units) : quint64(units);
+        QString text = QString::number(magnitude / 10000);
+        if (const quint64 rest = magnitude % 10000) {
+            QString fraction = QStringLiteral("%1").arg(rest, 4, 10, QLatin1Char('0'));
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            text += u'.' + fraction;
+        }
+        v.kind = AccessValue::Kind::Decimal;
+        v.text = units < 0 ? u'-' + text : text;
+        break;
+    }
+    case MDB_NUMERIC: {
+        needs(17);
+        auto *col = static_cast<MdbColumn *>(g_ptr_array_index(static_cast<MdbTableDef *>(m_table)->columns, guint(column)));
+        char *text = mdb_numeric_to_string(mdb, start, col->col_scale, col->col_prec);
+        v.kind = AccessValue::Kind::Decimal;
+        v.text = QString::fromUtf8(text);
+        g_free(text);
+        break;
+    }
+    case MDB_TEXT:
+    case MDB_MEMO: {
+        const QByteArray bytes = type == MDB_TEXT
+            ? QByteArray(reinterpret_cast<const char *>(p), size)
+            : memoBytes(start, size);
+        v.kind = AccessValue::Kind::Text;
+        if (m_file.m_header.format == JetHeader::Format::Jet4) {
+            v.text = decodeJet4Text(bytes);
+        } else if (bytes.isEmpty()) {
+            v.text.clear();
+        } else {
+            // Jet 3 text is in the file's code page, which the library converts.
+            QByteArray out(bytes.size() * 4 + 1, '\0');
+            const int n = mdb_unicode2ascii(mdb, bytes.constData(), size_t(bytes.size()), out.data(), size_t(out.size()));
+            v.text = QString::fromUtf8(out.constData(), std::max(n, 0));
+        }
+        break;
+    }
+    case MDB_REPID: {
+        needs(16);
+        char *text = mdb_uuid_to_string(mdb->pg_buf, start);
+        v.kind = AccessValue::Kind::Text;
+        v.text = QString::fromUtf8(text);
+        g_free(text);
+        break;
+    }
+    default:
+        v.kind = AccessValue::Kind::Binary;
+        break;
+    }
+}

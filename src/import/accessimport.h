@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/engineerror.h"
+#include "import/importreport.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Why an import did not happen. The message is Arabic and never holds a
+// password; the current database is unchanged in every case.
+class ImportError : public EngineError
+{
+public:
+    enum class Reason {
+        NotAccess,       // missing, unreadable or not a Jet 3/Jet 4 file
+        PasswordNeeded,  // the file has a password and none that fits was given
+        WrongPassword,   // the password given does not fit
+        HoldsStaff,      // the current database holds staff and replacing was not asked for
+        Cancelled,
+        Failed,          // reading, writing, checking or putting in place failed
+    };
+    ImportError(Reason reason, const QString &message) : EngineError(message), m_reason(reason) {}
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
+};
+
+struct ImportOptions
+{
+    QString source;        // the Access file
+    QString programFolder; // where DataSchoolIn.mdb and velmora.ini lie
+    std::optional<QString> password; // given by the user for the Access file
+    bool replace = false;  // a current database with staff records may be replaced
+    // Told the share done (0..1000) now and then; returning false cancels.
+    std::function<bool(int permille)> progress;
+};
+
+// Builds a new encrypted DataSchoolIn.mdb from an office's Access file in
+// one transaction beside the current one, checks it (integrity check, row
+// counts equal to what was read) and only then puts it in the current one's
+// place, keeping the current one beside it as a dated copy. Throws
+// ImportError; on every failure the current database stays byte for byte
+// as it was.
+ImportReport importAccessFile(const ImportOptions &options);
+
+// Whether the Access file is protected by a password other than the
+// configured database password (so the user must be asked for it). Throws
+// ImportError(NotAccess) for a file that is not a Jet 3 or Jet 4 file.
+bool accessPasswordNeeded(const QString &source, const QString &programFolder);
+
+// Staff records in the program's current database: 0 when there is no
+// database file, nullopt when the file cannot be read with the configured
+// password (it is then treated as holding records).
+std::optional<qint64> currentStaffCount(const QString &programFolder);

@@ -1,0 +1,134 @@
+#include "import/importreport.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One line of text for a value that may hold line breaks or tabs.
+QString oneLine(const QString &text, int limit = 80)
+{
+    QString line = text;
+    for (QChar &c : line)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    if (line.size() > limit)
+        line = line.left(limit) + u'…';
+    return line;
+}
+
+QString tableLine(const ImportReport::Table &t)
+{
+    QString line = t.sourceName.isEmpty() || t.sourceName == t.table
+        ? t.table
+        : u"%1 (في الملف: %2)"_s.arg(t.table, t.sourceName);
+    if (!t.sourceName.isEmpty())
+        line += u": قرئ %1، كتب %2"_s.arg(t.read).arg(t.written);
+    if (!t.note.isEmpty())
+        line += (t.sourceName.isEmpty() ? u": "_s : u" — "_s) + t.note;
+    return line;
+}
+
+QString skippedName(const ImportReport::Skipped &s)
+{
+    return s.column.isEmpty() ? s.table : s.table + u'.' + s.column;
+}
+
+QString recordName(const ImportReport::Record &r)
+{
+    QString text = u"%1، الصف %2: %3"_s.arg(r.table).arg(r.row)
+                       .arg(r.name.isEmpty() ? u"(بلا اسم)"_s : oneLine(r.name));
+    if (r.table == u"Data2009"_s)
+        text += u" — الرقم القومي: %1"_s.arg(r.nationalId.isEmpty() ? u"(لا يوجد)"_s : oneLine(r.nationalId));
+    return text;
+}
+
+} // namespace
+
+const ImportReport::Table *ImportReport::table(const QString &name) const
+{
+    for (const Table &t : tables)
+        if (t.table == name)
+            return &t;
+    return nullptr;
+}
+
+QList<ImportReport::Record> ImportReport::recordsOf(const QString &tableName) const
+{
+    QList<Record> list;
+    for (const Record &r : records)
+        if (r.table == tableName)
+            list.append(r);
+    return list;
+}
+
+QString ImportReport::toText() const
+{
+    QStringList lines;
+    lines << u"تقرير استيراد ملف Access"_s;
+    lines << u"الملف: %1 (%2)"_s.arg(QDir::toNativeSeparators(source), format);
+    lines << u"قاعدة البيانات: %1"_s.arg(QDir::toNativeSeparators(database));
+    if (!previousCopy.isEmpty())
+        lines << u"حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(QDir::toNativeSeparators(previousCopy));
+    lines << u"التاريخ: %1"_s.arg(finished.toString(u"yyyy/M/d HH:mm"_s));
+    lines << QString() << u"الجداول:"_s;
+    for (const Table &t : tables)
+        lines << u"  "_s + tableLine(t);
+    lines << QString() << u"ما لم ينقل (%1):"_s.arg(skipped.size());
+    for (const Skipped &s : skipped)
+        lines << u"  %1: %2"_s.arg(skippedName(s), s.reason);
+    lines << QString() << u"سجلات تحتاج مراجعة (%1):"_s.arg(records.size());
+    for (const Record &r : records) {
+        lines << u"  "_s + recordName(r);
+        for (const QString &reason : r.reasons)
+            lines << u"    - "_s + reason;
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+QString ImportReport::toHtml() const
+{
+    auto esc = [](const QString &s) { return s.toHtmlEscaped(); };
+    QString html;
+    html += u"<html dir=\"rtl\"><head><meta charset=\"utf-8\"><title>تقرير استيراد ملف Access</title></head>"
+            u"<body dir=\"rtl\" style=\"font-size:11pt\">"_s;
+    html += u"<h2>تقرير استيراد ملف Access</h2>"_s;
+    html += u"<p>الملف: %1 (%2)<br/>قاعدة البيانات: %3"_s.arg(esc(QDir::toNativeSeparators(source)), esc(format),
+                                                                esc(QDir::toNativeSeparators(database)));
+    if (!previousCopy.isEmpty())
+        html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(QDir::toNativeSeparators(previousCopy)));
+    html += u"<br/>التاريخ: %1</p>"_s.arg(esc(finished.toString(u"yyyy/M/d HH:mm"_s)));
+
+    html += u"<h3>الجداول</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+            u"<tr><th>الجدول</th><th>اسمه في الملف</th><th>قرئ</th><th>كتب</th><th>ملاحظة</th></tr>"_s;
+    for (const Table &t : tables) {
+        const bool present = !t.sourceName.isEmpty();
+        html += u"<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>"_s.arg(
+            esc(t.table), esc(present ? t.sourceName : u"—"_s), present ? QString::number(t.read) : u"—"_s,
+            present ? QString::number(t.written) : u"—"_s, esc(t.note));
+    }
+    html += u"</table>"_s;
+
+    html += u"<h3>ما لم ينقل (%1)</h3>"_s.arg(skipped.size());
+    if (!skipped.isEmpty()) {
+        html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+                u"<tr><th>الجدول أو الحقل</th><th>السبب</th></tr>"_s;
+        for (const Skipped &s : skipped)
+            html += u"<tr><td>%1</td><td>%2</td></tr>"_s.arg(esc(skippedName(s)), esc(s.reason));
+        html += u"</table>"_s;
+    }
+
+    html += u"<h3>سجلات تحتاج مراجعة (%1)</h3>"_s.arg(records.size());
+    if (!records.isEmpty()) {
+        html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+                u"<tr><th>الجدول</th><th>الصف</th><th>الاسم</th><th>الرقم القومي</th><th>ما يحتاج مراجعة</th></tr>"_s;
+        for (const Record &r : records)
+            html += u"<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>"_s.arg(
+                esc(r.table), QString::number(r.row), esc(oneLine(r.name)), esc(oneLine(r.nationalId, 30)),
+                r.reasons.isEmpty() ? QString() : u"• "_s + esc(r.reasons.join(u"\n"_s)).replace(u"\n"_s, u"<br/>• "_s));
+        html += u"</table>"_s;
+    }
+    html += u"</body></html>"_s;
+    return html;
+}
