@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 
+#include "app/importcommand.h"
 #include "data/engineerror.h"
 #include "reports/reportchoice.h"
 #include "reports/reportdefinition.h"
@@ -33,6 +34,12 @@ struct Options
     QCommandLineOption pdfDir{u"pdf-dir"_s, u"مجلد ملفات PDF الناتجة مع --select."_s, u"مجلد"_s};
     QCommandLineOption xlsx{u"xlsx"_s, u"ملف Excel الناتج (مع --pdf أو بدونه)."_s, u"ملف.xlsx"_s};
     QCommandLineOption xlsxDir{u"xlsx-dir"_s, u"مجلد ملفات Excel الناتجة مع --select."_s, u"مجلد"_s};
+    QCommandLineOption import{u"import"_s, u"يستورد بيانات ملف Access القديم إلى قاعدة بيانات البرنامج."_s,
+                              u"ملف.mdb"_s};
+    QCommandLineOption password{u"password"_s, u"كلمة مرور ملف Access إن لم تكن كلمة مرور البرنامج."_s,
+                                u"كلمة المرور"_s};
+    QCommandLineOption replace{u"replace"_s,
+                               u"يستبدل قاعدة بيانات فيها سجلات عاملين، وتحفظ نسخة منها بجوارها."_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"يعرض هذه المساعدة."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"يعرض رقم الإصدار."_s};
 
@@ -41,7 +48,7 @@ struct Options
         parser.setApplicationDescription(
             u"Velmora: بيانات المرشحين لأعمال الامتحانات. بلا خيارات يفتح البرنامج نوافذه."_s);
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, help, version});
+        parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, import, password, replace, help, version});
     }
 };
 
@@ -51,6 +58,7 @@ QString usageLine()
            u"  velmora --report ملف.rpt [--title \"عنوان الكشف\"] [--pdf ملف.pdf] [--xlsx ملف.xlsx]\n"
            u"  velmora --select \"عنوان الكشف\" [--pdf-dir مجلد] [--xlsx-dir مجلد]\n"
            u"  (ملف PDF أو ملف Excel أو كلاهما)\n"
+           u"  velmora --import ملف.mdb [--password كلمة_المرور] [--replace]\n"
            u"  velmora --help"_s;
 }
 
@@ -107,7 +115,7 @@ CommandLine CommandLine::parse(const QStringList &args)
     }
     // An option given twice would leave one of the values unused without a word.
     for (const QCommandLineOption *opt :
-         {&o.report, &o.title, &o.pdf, &o.xlsx, &o.select, &o.pdfDir, &o.xlsxDir}) {
+         {&o.report, &o.title, &o.pdf, &o.xlsx, &o.select, &o.pdfDir, &o.xlsxDir, &o.import, &o.password}) {
         const QString name = opt->names().constFirst();
         if (parser.values(*opt).size() > 1)
             return usage(u"الخيار --%1 مكرر."_s.arg(name));
@@ -118,6 +126,22 @@ CommandLine CommandLine::parse(const QStringList &args)
     const bool report = parser.isSet(o.report), select = parser.isSet(o.select);
     if (report && select)
         return usage(u"اطلب تقريراً واحداً (--report) أو اختيار الكشوف (--select)، لا الاثنين."_s);
+    if (parser.isSet(o.import)) {
+        if (report || select)
+            return usage(u"الاستيراد (--import) أمر وحده، لا يجتمع مع --report أو --select."_s);
+        for (const QCommandLineOption *opt : {&o.title, &o.pdf, &o.pdfDir, &o.xlsx, &o.xlsxDir})
+            if (parser.isSet(*opt))
+                return usage(u"الخيار --%1 لا يصحب --import."_s.arg(opt->names().constFirst()));
+        c.mode = Mode::Import;
+        c.importFile = parser.value(o.import);
+        if (parser.isSet(o.password))
+            c.password = parser.value(o.password);
+        c.replace = parser.isSet(o.replace);
+        return c;
+    }
+    for (const QCommandLineOption *opt : {&o.password, &o.replace})
+        if (parser.isSet(*opt))
+            return usage(u"الخيار --%1 يصحب --import وحده."_s.arg(opt->names().constFirst()));
     if (report) {
         if (!parser.isSet(o.pdf) && !parser.isSet(o.xlsx))
             return usage(u"حدد الملف الناتج بالخيار --pdf أو --xlsx."_s);
@@ -200,6 +224,8 @@ int CommandLine::run(const QString &programFolder) const
         }
         return status;
     }
+    case Mode::Import:
+        return runImportCommand(importFile, password, replace, programFolder);
     case Mode::Select:
         break;
     }

@@ -9,11 +9,12 @@
 // window:
 //   velmora --report Seryy1.rpt [--title "..."] --pdf out.pdf | --xlsx out.xlsx (or both)
 //   velmora --select "title" --pdf-dir DIR | --xlsx-dir DIR  (the lists the title calls for)
+//   velmora --import OLD.mdb [--password P] [--replace]   (an office's Access file)
 //   velmora --help | --version
 // The definitions and DataSchoolIn.mdb are those beside the program.
 struct CommandLine
 {
-    enum class Mode { Windows, Report, Select, Help, Version, Usage };
+    enum class Mode { Windows, Report, Select, Import, Help, Version, Usage };
 
     Mode mode = Mode::Windows;
     QString report;                // --report
@@ -23,6 +24,9 @@ struct CommandLine
     QString pdfDir;                // --pdf-dir
     QString xlsx;                  // --xlsx
     QString xlsxDir;               // --xlsx-dir
+    QString importFile;            // --import
+    std::optional<QString> password; // --password: the Access file's, never shown
+    bool replace = false;          // --replace
     QString error;                 // Usage: what is wrong, in Arabic
 
     // Decides, from the arguments alone, what the program is asked to do.

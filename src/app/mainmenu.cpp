@@ -8,6 +8,7 @@
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "app/importwindow.h"
 #include "app/windows.h"
 
 #include <QCloseEvent>
@@ -69,6 +70,7 @@ MainMenu::MainMenu(QWidget *parent)
     connect(ui->Command4, &QPushButton::clicked, this, &MainMenu::command4Click);
     connect(ui->Command5, &QPushButton::clicked, this, &MainMenu::command5Click);
     connect(ui->Tareef, &QAction::triggered, this, &MainMenu::tareefClick);
+    connect(ui->Estirad, &QAction::triggered, this, &MainMenu::estiradClick);
 
     m_loadFailed = !runLoadStep(this, [this] { load(); });
     if (m_loadFailed)
@@ -203,6 +205,16 @@ void MainMenu::command5Click()
 void MainMenu::tareefClick()
 {
     guarded([this] { openWindow(QStringLiteral("form4")); });
+}
+
+void MainMenu::estiradClick()
+{
+    guarded([this] {
+        // The menu lets go of the file while it is replaced, then reads REP
+        // again from whichever file is in place.
+        importFromWindows(this, [this] { m_data1->close(); });
+        openProgramData(m_data1, QStringLiteral("REP"));
+    });
 }
 
 QWidget *createMainMenu()

@@ -32,6 +32,7 @@ public:
     void command4Click(); // reports
     void command5Click(); // backup copy
     void tareefClick();   // About
+    void estiradClick();  // import of an office's Access file
 
     QTimer *timer1() const { return m_timer1; }
     QTimer *timer2() const { return m_timer2; }

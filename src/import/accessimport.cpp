@@ -54,6 +54,12 @@ const QList<KnownTable> &knownTables()
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// The file opens when it has no password, the configured one or the one given.
+bool passwordFits(const JetHeader &header, const QString &configured, const std::optional<QString> &given)
+{
+    return header.password.isEmpty() || header.password == configured || (given && *given == header.password);
+}
+
 QString unchanged() { return u"لم تتغير قاعدة البيانات الحالية."_s; }
 
 // A value as quoted in a reason: short, on one line.
@@ -258,9 +264,7 @@ ImportReport::Record &Importer::record(const QString &table, qint64 row)
 
 void Importer::checkPassword(const JetHeader &header)
 {
-    if (header.password.isEmpty() || header.password == m_password)
-        return;
-    if (m_options.password && *m_options.password == header.password)
+    if (passwordFits(header, m_password, m_options.password))
         return;
     if (m_options.password)
         throw ImportError(ImportError::Reason::WrongPassword,
@@ -676,17 +680,19 @@ ImportReport importAccessFile(const ImportOptions &options)
     return Importer(options).run();
 }
 
-bool accessPasswordNeeded(const QString &source, const QString &programFolder)
+bool accessPasswordAccepted(const QString &source, const QString &programFolder,
+                            const std::optional<QString> &given)
 {
     std::optional<JetHeader> header;
     try {
         header = readJetHeader(AccessFile::firstPage(source));
     } catch (const EngineError &e) {
-        throw ImportError(ImportError::Reason::NotAccess, e.message());
+        throw ImportError(ImportError::Reason::NotAccess, e.message() + u'\n' + unchanged());
     }
     if (!header || header->format == JetHeader::Format::Newer)
-        throw ImportError(ImportError::Reason::NotAccess, u"الملف ليس ملف Access يقرؤه البرنامج: %1"_s.arg(shown(source)));
-    return !header->password.isEmpty() && header->password != databasePassword(programFolder);
+        throw ImportError(ImportError::Reason::NotAccess,
+                          u"الملف ليس ملف Access يقرؤه البرنامج: %1\n"_s.arg(shown(source)) + unchanged());
+    return passwordFits(*header, databasePassword(programFolder), given);
 }
 
 std::optional<qint64> currentStaffCount(const QString &programFolder)

@@ -45,10 +45,12 @@ struct ImportOptions
 // as it was.
 ImportReport importAccessFile(const ImportOptions &options);
 
-// Whether the Access file is protected by a password other than the
-// configured database password (so the user must be asked for it). Throws
-// ImportError(NotAccess) for a file that is not a Jet 3 or Jet 4 file.
-bool accessPasswordNeeded(const QString &source, const QString &programFolder);
+// Whether the import takes the Access file with the password given (or
+// none): the file has no password, or it is the configured database
+// password, or the one given. Throws ImportError(NotAccess) for a file that
+// is not a Jet 3 or Jet 4 file.
+bool accessPasswordAccepted(const QString &source, const QString &programFolder,
+                            const std::optional<QString> &given = std::nullopt);
 
 // Staff records in the program's current database: 0 when there is no
 // database file, nullopt when the file cannot be read with the configured

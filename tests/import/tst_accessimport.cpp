@@ -318,8 +318,11 @@ private slots:
         QFETCH(int, reason);
         Office office(true, configured);
         const QByteArray before = digest(office.databasePath());
-        QCOMPARE(accessPasswordNeeded(fixtures + u'/' + fixture, office.folder()),
-                 fixture == QStringLiteral("access-password.mdb") && !configured.isEmpty());
+        QCOMPARE(accessPasswordAccepted(fixtures + u'/' + fixture, office.folder()),
+                 fixture != QStringLiteral("access-password.mdb") || configured.isEmpty());
+        QCOMPARE(accessPasswordAccepted(fixtures + u'/' + fixture, office.folder(),
+                                        given.isEmpty() ? std::nullopt : std::optional<QString>(given)),
+                 reason < 0);
         QString message;
         const int got = failure([&] {
             runImport(office, fixture, given.isEmpty() ? std::nullopt : std::optional<QString>(given));

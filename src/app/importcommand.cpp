@@ -1,0 +1,49 @@
+#include "app/importcommand.h"
+
+#include "data/database.h"
+#include "data/databaselock.h"
+#include "import/accessimport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void say(const QString &text, FILE *to)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    if (!text.endsWith(u'\n'))
+        std::fputs("\n", to);
+}
+
+} // namespace
+
+int runImportCommand(const QString &accessFile, const std::optional<QString> &password, bool replace,
+                     const QString &programFolder)
+{
+    const QString database = databasePath(programFolder);
+    // Held until the import has put the new file in place, so that the
+    // windows cannot open the database half way.
+    DatabaseLock lock(database);
+    if (!lock.tryLock()) {
+        say(u"نوافذ البرنامج مفتوحة على قاعدة البيانات %1؛ أغلقها ثم أعد الاستيراد. "
+            u"لم تتغير قاعدة البيانات الحالية."_s.arg(QDir::toNativeSeparators(database)),
+            stderr);
+        return 1;
+    }
+    ImportOptions options;
+    options.source = QFileInfo(accessFile).absoluteFilePath();
+    options.programFolder = programFolder;
+    options.password = password;
+    options.replace = replace;
+    try {
+        say(importAccessFile(options).toText(), stdout);
+        return 0;
+    } catch (const EngineError &e) {
+        say(e.message(), stderr);
+        return 1;
+    }
+}

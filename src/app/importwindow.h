@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+
+#include "import/importreport.h"
+
+class QPrinter;
+class QTextBrowser;
+
+// What the import from the windows asks the user. Each empty function
+// means Qt's own dialog; tests put their answers in place of the dialogs.
+struct ImportQuestions
+{
+    std::function<QString(QWidget *parent)> accessFile; // "" when cancelled
+    // The Access file's password; nullopt when cancelled. wrongBefore: the
+    // previous answer did not fit.
+    std::function<std::optional<QString>(QWidget *parent, bool wrongBefore)> password;
+    std::function<bool(QWidget *parent, const QString &question)> yesNo;
+    std::function<QString(QWidget *parent)> pdfFile; // "" when cancelled
+    std::function<bool(QPrinter &printer, QWidget *parent)> printer; // false when cancelled
+};
+void setImportQuestions(ImportQuestions questions);
+
+// The menu entry "استيراد بيانات من ملف Access...": asks for the file, the
+// password when the file needs one and, before a database holding staff is
+// replaced, a yes or no; then imports with a progress window while holding
+// the database, and shows the report. `release` is called just before the
+// database file is replaced, so the caller can let go of its connection.
+// Returns true when the records were imported. Errors are shown as messages;
+// none escapes.
+bool importFromWindows(QWidget *parent, const std::function<void()> &release);
+
+// The import report in a window that prints it or saves it as PDF.
+class ImportReportWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ImportReportWindow(const ImportReport &report, QWidget *parent = nullptr);
+
+    void printClick();
+    void pdfClick();
+    QTextBrowser *view() const { return m_view; }
+
+    // The report on a printer (or PDF printer) the caller has set up.
+    static void print(const ImportReport &report, QPrinter &printer);
+
+private:
+    ImportReport m_report;
+    QTextBrowser *m_view;
+};

@@ -1,0 +1,186 @@
+#include "app/commandline.h"
+#include "data/database.h"
+#include "data/databaselock.h"
+#include "data/newdatabase.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fixtures = QStringLiteral(VELMORA_IMPORT_FIXTURES);
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The program copied into a folder of its own, with its database: what
+// "from the program's folder" means.
+struct ProgramFolder
+{
+    QTemporaryDir dir;
+    QString program;
+
+    ProgramFolder()
+    {
+        program = dir.filePath(u"velmora"_s);
+        QFile::copy(QStringLiteral(VELMORA_PROGRAM), program);
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        createDatabase(database(), databasePassword(dir.path()));
+    }
+    QString database() const { return databasePath(dir.path()); }
+    qint64 staff() const
+    {
+        auto st = Database::open(database(), databasePassword(dir.path()), true)->prepare(u"SELECT count(*) FROM Data2009"_s);
+        st.step();
+        return st.value(0).toLongLong();
+    }
+
+    struct Result
+    {
+        int code = -1;
+        QString out, err;
+    };
+    Result run(const QStringList &args) const
+    {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(program, args);
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+};
+
+} // namespace
+
+class TestImportCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void decides_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<QString>("password");
+        using M = CommandLine::Mode;
+        auto row = [](const char *name, QStringList args, M mode, const QString &error = {}, bool replace = false,
+                      const QString &password = {}) {
+            args.prepend(u"velmora"_s);
+            QTest::newRow(name) << args << int(mode) << error << replace << password;
+        };
+        row("import", {u"--import"_s, u"old.mdb"_s}, M::Import);
+        row("with password and replace", {u"--import"_s, u"old.mdb"_s, u"--password"_s, u"P w"_s, u"--replace"_s},
+            M::Import, {}, true, u"P w"_s);
+        row("replace first", {u"--replace"_s, u"--import=old.mdb"_s}, M::Import, {}, true);
+        row("no file", {u"--import"_s}, M::Usage, u"القيمة ناقصة بعد --import"_s);
+        row("empty file", {u"--import"_s, u""_s}, M::Usage, u"القيمة بعد --import فارغة."_s);
+        row("empty password", {u"--import"_s, u"old.mdb"_s, u"--password"_s, u""_s}, M::Usage,
+            u"القيمة بعد --password فارغة."_s);
+        row("password alone", {u"--password"_s, u"x"_s}, M::Usage, u"الخيار --password يصحب --import وحده."_s);
+        row("replace alone", {u"--replace"_s}, M::Usage, u"الخيار --replace يصحب --import وحده."_s);
+        row("with a report", {u"--import"_s, u"old.mdb"_s, u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s, u"o.pdf"_s},
+            M::Usage, u"الاستيراد (--import) أمر وحده، لا يجتمع مع --report أو --select."_s);
+        row("with a pdf", {u"--import"_s, u"old.mdb"_s, u"--pdf"_s, u"o.pdf"_s}, M::Usage,
+            u"الخيار --pdf لا يصحب --import."_s);
+        row("twice", {u"--import"_s, u"a.mdb"_s, u"--import"_s, u"b.mdb"_s}, M::Usage, u"الخيار --import مكرر."_s);
+    }
+    void decides()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, mode);
+        QFETCH(QString, error);
+        QFETCH(bool, replace);
+        QFETCH(QString, password);
+        const CommandLine c = CommandLine::parse(args);
+        QCOMPARE(int(c.mode), mode);
+        QCOMPARE(c.error, error);
+        QVERIFY(!c.opensWindows());
+        if (c.mode == CommandLine::Mode::Import) {
+            QCOMPARE(c.replace, replace);
+            QCOMPARE(c.password.value_or(QString()), password);
+            QCOMPARE(c.password.has_value(), !password.isEmpty());
+        }
+    }
+
+    void importsFromTheProgramFolder()
+    {
+        ProgramFolder folder;
+        const auto done = folder.run({u"--import"_s, fixtures + u"/access-small.mdb"_s});
+        QCOMPARE(done.code, 0);
+        QVERIFY2(done.out.contains(u"تقرير استيراد ملف Access"_s), qPrintable(done.out));
+        QVERIFY(done.out.contains(u"Data2009: قرئ 40، كتب 40"_s));
+        QVERIFY(done.out.contains(u"Sery1: يبني البرنامج Sery1 بنفسه"_s));
+        QVERIFY(done.out.contains(u"سجلات تحتاج مراجعة (1):"_s));
+        QCOMPARE(folder.staff(), qint64(40));
+        QVERIFY(!QFile::exists(DatabaseLock::lockPath(folder.database())));
+
+        // Now the database holds staff: replaced only with --replace.
+        const QByteArray before = fileBytes(folder.database());
+        const auto refused = folder.run({u"--import"_s, fixtures + u"/access-edge.mdb"_s});
+        QCOMPARE(refused.code, 1);
+        QVERIFY(refused.err.contains(u"40 سجلاً"_s));
+        QVERIFY(refused.err.contains(u"--replace"_s));
+        QVERIFY(refused.out.isEmpty());
+        QCOMPARE(fileBytes(folder.database()), before);
+
+        const auto replaced = folder.run({u"--import"_s, fixtures + u"/access-edge.mdb"_s, u"--replace"_s});
+        QCOMPARE(replaced.code, 0);
+        QVERIFY(replaced.out.contains(u"حفظت قاعدة البيانات السابقة باسم"_s));
+        QVERIFY(replaced.out.contains(u"Data2009، الصف 5: عبير كمال منصور"_s));
+        QCOMPARE(folder.staff(), qint64(17));
+    }
+
+    void refusedWhileTheWindowsHoldTheDatabase()
+    {
+        ProgramFolder folder;
+        const QByteArray before = fileBytes(folder.database());
+        DatabaseLock windows(folder.database()); // held by this process, as the windows hold it
+        QVERIFY(windows.tryLock());
+        const auto refused = folder.run({u"--import"_s, fixtures + u"/access-small.mdb"_s, u"--replace"_s});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(u"نوافذ البرنامج مفتوحة"_s), qPrintable(refused.err));
+        QCOMPARE(fileBytes(folder.database()), before);
+        windows.unlock();
+        QCOMPARE(folder.run({u"--import"_s, fixtures + u"/access-small.mdb"_s}).code, 0);
+    }
+
+    void passwordIsCheckedAndNeverShown()
+    {
+        ProgramFolder folder;
+        // This office has its own database password, not the old file's.
+        QSettings(QDir(folder.dir.path()).filePath(u"velmora.ini"_s), QSettings::IniFormat)
+            .setValue(u"database/password"_s, u"Zerqa"_s);
+        QFile::remove(folder.database());
+        createDatabase(folder.database(), u"Zerqa"_s);
+        const QByteArray before = fileBytes(folder.database());
+        const QString file = fixtures + u"/access-password.mdb"_s;
+
+        const auto none = folder.run({u"--import"_s, file});
+        QCOMPARE(none.code, 1);
+        QVERIFY(none.err.contains(u"محمي بكلمة مرور"_s));
+        const auto wrong = folder.run({u"--import"_s, file, u"--password"_s, u"Sesame77"_s});
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(wrong.err.contains(u"كلمة مرور ملف Access غير صحيحة"_s));
+        for (const auto &r : {none, wrong})
+            for (const QString &secret : {u"Sesame77"_s, u"Quastroliv"_s, u"Zerqa"_s})
+                QVERIFY(!r.err.contains(secret) && !r.out.contains(secret));
+        QCOMPARE(fileBytes(folder.database()), before);
+
+        const auto right = folder.run({u"--import"_s, file, u"--password"_s, u"Quastroliv"_s});
+        QCOMPARE(right.code, 0);
+        QVERIFY(!right.out.contains(u"Quastroliv"_s));
+        QCOMPARE(folder.staff(), qint64(40));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportCommand)
+#include "tst_importcommand.moc"

@@ -1,0 +1,309 @@
+#include "app/importwindow.h"
+#include "app/mainmenu.h"
+#include "app/windows.h"
+#include "jetpassword.h"
+#include "reporttesting.h"
+#include "shellstubs.h"
+#include "testsupport.h"
+
+#include "data/datacontrol.h"
+#include "kit/windowkit.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString fixtures = QStringLiteral(VELMORA_IMPORT_FIXTURES);
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The answers the user gives, and what was asked.
+struct User
+{
+    QString file;
+    QStringList passwords;       // given in turn; nullopt once they run out
+    bool replace = true;
+    QStringList questions;
+    QList<bool> passwordAsked;   // wrongBefore of each password question
+    QString pdf;
+
+    void install()
+    {
+        ImportQuestions q;
+        q.accessFile = [this](QWidget *) { return file; };
+        q.password = [this](QWidget *, bool wrongBefore) -> std::optional<QString> {
+            passwordAsked << wrongBefore;
+            if (passwords.isEmpty())
+                return std::nullopt;
+            return passwords.takeFirst();
+        };
+        q.yesNo = [this](QWidget *, const QString &question) {
+            questions << question;
+            return replace;
+        };
+        q.pdfFile = [this](QWidget *) { return pdf; };
+        setImportQuestions(q);
+    }
+};
+
+ImportReportWindow *reportWindow(QWidget *menu)
+{
+    return menu ? menu->findChild<ImportReportWindow *>() : nullptr;
+}
+
+} // namespace
+
+class TestImportMenu : public QObject
+{
+    Q_OBJECT
+
+    MainMenu *openMenu(Fixture &f)
+    {
+        // The delivered flag, so the import's shows; the check is stopped
+        // so that the menu stays. The fixture lets go of the file, which the
+        // import replaces.
+        f.exec(u"UPDATE REP SET Repeat = 0"_s);
+        f.closeDb();
+        auto *menu = qobject_cast<MainMenu *>(Navigator::show(u"Form1"_s));
+        if (menu)
+            menu->timer1()->stop();
+        return menu;
+    }
+
+private slots:
+    void init()
+    {
+        Navigator::clearRegistry();
+        Navigator::registerWindow(u"Form1"_s, createMainMenu);
+        registerStub(u"Form5"_s);
+    }
+    void cleanup()
+    {
+        closeAllWindows();
+        setImportQuestions({});
+        Navigator::clearRegistry();
+    }
+
+    void entryBesideAbout()
+    {
+        Fixture f;
+        MainMenu *menu = openMenu(f);
+        QVERIFY(menu);
+        const QList<QAction *> items = menu->menuBar()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->objectName(), u"Tareef"_s);
+        QCOMPARE(items.at(0)->text(), u"حول البرنامج"_s);
+        QCOMPARE(items.at(1)->objectName(), u"Estirad"_s);
+        QCOMPARE(items.at(1)->text(), u"استيراد بيانات من ملف Access..."_s);
+    }
+
+    // The first day: an empty database takes the office's file without a question,
+    // and the windows read the imported records from then on.
+    void importsAndWindowsShowTheRecords()
+    {
+        Fixture f;
+        User user;
+        user.file = fixtures + u"/access-small.mdb"_s;
+        user.install();
+        MainMenu *menu = openMenu(f);
+        QVERIFY(menu);
+        QCOMPARE(menu->findChild<QLineEdit *>(u"Text3"_s)->text(), u"0"_s);
+
+        menu->findChild<QAction *>(u"Estirad"_s)->trigger();
+
+        QVERIFY(user.questions.isEmpty());
+        QVERIFY(user.passwordAsked.isEmpty());
+        QVERIFY2(f.fake.messages.isEmpty(), qPrintable(f.fake.messages.join(u'\n')));
+        ImportReportWindow *report = reportWindow(menu);
+        QVERIFY(report);
+        QVERIFY(report->isVisible());
+        QCOMPARE(report->windowTitle(), u"تقرير استيراد ملف Access"_s);
+        QVERIFY(report->view()->toPlainText().contains(u"Data2009"_s));
+        QVERIFY(report->view()->toPlainText().contains(u"Sery1"_s));
+        // The menu reads REP again from the new file (the office's flag is 1).
+        QCOMPARE(menu->findChild<QLineEdit *>(u"Text3"_s)->text(), u"1"_s);
+        QVERIFY(menu->isVisible());
+        // A window opening now reads the imported records.
+        auto staff = std::make_unique<DataControl>(nullptr, u"Data1"_s);
+        openProgramData(staff.get(), u"select * from Data2009 order by name"_s);
+        QCOMPARE(staff->recordset().recordCount(), 40);
+    }
+
+    void databaseWithStaffAsksFirst_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no keeps it") << false;
+        QTest::newRow("yes replaces it, keeping a copy") << true;
+    }
+    void databaseWithStaffAsksFirst()
+    {
+        QFETCH(bool, answer);
+        Fixture f;
+        f.addEmployee({{u"Name"_s, u"سعاد"_s}, {u"Num14"_s, u"29001011234567"_s}, {u"TitelIn"_s, 1}});
+        User user;
+        user.file = fixtures + u"/access-small.mdb"_s;
+        user.replace = answer;
+        user.install();
+        MainMenu *menu = openMenu(f);
+        QVERIFY(menu);
+        const QByteArray before = fileBytes(f.dbPath());
+        menu->estiradClick();
+        f.closeDb();
+
+        QCOMPARE(user.questions.size(), 1);
+        QVERIFY(user.questions.first().contains(u"1 سجلاً"_s));
+        QVERIFY(user.questions.first().contains(u"هل تستبدل"_s));
+        QCOMPARE(bool(reportWindow(menu)), answer);
+        QVERIFY(f.fake.messages.isEmpty());
+        QCOMPARE(f.scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), answer ? 40 : 1);
+        const QStringList copies = QDir(f.folder()).entryList({u"DataSchoolIn-*.mdb"_s}, QDir::Files);
+        if (answer) {
+            QCOMPARE(copies.size(), 1);
+            QCOMPARE(fileBytes(QDir(f.folder()).filePath(copies.first())), before);
+        } else {
+            QVERIFY(copies.isEmpty());
+            QCOMPARE(fileBytes(f.dbPath()), before);
+        }
+        // The menu is working on the file in place.
+        QVERIFY(menu->data1()->recordset().hasCurrent());
+    }
+
+    void passwordIsAskedUntilItFits()
+    {
+        Fixture f;
+        QTemporaryDir work;
+        const QString locked = work.filePath(u"old.mdb"_s);
+        {
+            QByteArray bytes = fileBytes(fixtures + u"/access-small.mdb"_s);
+            bytes.replace(0, 4096, jettesting::withJetPassword(bytes.left(4096), u"Kalam"_s));
+            QFile out(locked);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        User user;
+        user.file = locked;
+        user.passwords = {u"kalam"_s, u"Kalam"_s};
+        user.install();
+        MainMenu *menu = openMenu(f);
+        menu->estiradClick();
+        QCOMPARE(user.passwordAsked, (QList<bool>{false, true}));
+        QVERIFY(reportWindow(menu));
+        f.closeDb();
+        QCOMPARE(f.scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 40);
+
+        // Cancelled at the password: nothing happens.
+        closeAllWindows();
+        f.exec(u"DELETE FROM Data2009"_s);
+        user.passwords.clear();
+        user.passwordAsked.clear();
+        menu = openMenu(f);
+        const QByteArray before = fileBytes(f.dbPath());
+        menu->estiradClick();
+        QCOMPARE(user.passwordAsked, QList<bool>{false});
+        QVERIFY(!reportWindow(menu));
+        QVERIFY(f.fake.messages.isEmpty());
+        QCOMPARE(fileBytes(f.dbPath()), before);
+    }
+
+    void failureIsShownAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file cut short") << u"cut"_s;
+        QTest::newRow("not an Access file") << u"text"_s;
+    }
+    void failureIsShownAndChangesNothing()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        f.addEmployee({{u"Name"_s, u"سعاد"_s}, {u"Num14"_s, u"29001011234567"_s}, {u"TitelIn"_s, 1}});
+        QTemporaryDir work;
+        const QString bad = work.filePath(u"bad.mdb"_s);
+        {
+            QFile out(bad);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(kind == u"cut"_s ? fileBytes(fixtures + u"/access-small.mdb"_s).left(150000)
+                                       : QByteArray("not a database\n"));
+        }
+        User user;
+        user.file = bad;
+        user.install();
+        MainMenu *menu = openMenu(f);
+        const QByteArray before = fileBytes(f.dbPath());
+        menu->estiradClick();
+        QCOMPARE(f.fake.messages.size(), 1);
+        QVERIFY(f.fake.messages.first().contains(u"لم تتغير قاعدة البيانات الحالية"_s));
+        QCOMPARE(f.fake.quitCount, 0);
+        QVERIFY(!reportWindow(menu));
+        QCOMPARE(fileBytes(f.dbPath()), before);
+        QVERIFY(menu->isVisible());
+        QVERIFY(menu->data1()->recordset().hasCurrent());
+    }
+
+    void cancelledFileChoiceDoesNothing()
+    {
+        Fixture f;
+        User user; // no file chosen
+        user.install();
+        MainMenu *menu = openMenu(f);
+        menu->estiradClick();
+        QVERIFY(!reportWindow(menu));
+        QVERIFY(f.fake.messages.isEmpty());
+        QVERIFY(user.questions.isEmpty());
+    }
+
+    void reportPrintsAndSavesAsPdf()
+    {
+        Fixture f;
+        QTemporaryDir out;
+        User user;
+        user.file = fixtures + u"/access-edge.mdb"_s;
+        user.pdf = out.filePath(u"report.pdf"_s);
+        user.install();
+        MainMenu *menu = openMenu(f);
+        menu->estiradClick();
+        ImportReportWindow *report = reportWindow(menu);
+        QVERIFY(report);
+
+        report->findChild<QPushButton *>(u"PdfButton"_s)->click();
+        QVERIFY(fileBytes(user.pdf).startsWith("%PDF-"));
+        const QString text = reporttesting::pdfText(user.pdf);
+        QVERIFY(text.contains(u"Data2009"_s));
+        QVERIFY(reporttesting::has(text, u"عبير كمال منصور"_s));
+
+        // Printing goes to the printer the dialog set up (here a PDF file).
+        const QString printed = out.filePath(u"printed.pdf"_s);
+        ImportQuestions q;
+        q.printer = [&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            return true;
+        };
+        setImportQuestions(q);
+        report->findChild<QPushButton *>(u"PrintButton"_s)->click();
+        QVERIFY(fileBytes(printed).startsWith("%PDF-"));
+
+        // A PDF is never written over the database.
+        user.pdf = f.dbPath();
+        user.install();
+        const QByteArray db = fileBytes(f.dbPath());
+        report->findChild<QPushButton *>(u"PdfButton"_s)->click();
+        QCOMPARE(fileBytes(f.dbPath()), db);
+        QCOMPARE(f.fake.messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestImportMenu)
+#include "tst_importmenu.moc"
