@@ -621,7 +621,8 @@ ImportReport Importer::run()
     m_report.format = header->format == JetHeader::Format::Jet3 ? u"Jet 3 (Access 97)"_s
                                                                 : u"Jet 4 (Access 2000-2003)"_s;
 
-    const std::optional<qint64> staff = currentStaffCount(m_options.programFolder);
+    // Counted only when it decides something: replacing was not asked for.
+    const std::optional<qint64> staff = m_options.replace ? 0 : currentStaffCount(m_options.programFolder);
     if (!m_options.replace && (!staff || *staff > 0)) {
         const QString held = staff ? u"قاعدة البيانات الحالية تحوي %1 سجلاً للعاملين"_s.arg(*staff)
                                    : u"تعذر قراءة قاعدة البيانات الحالية بكلمة مرور البرنامج"_s;
@@ -637,6 +638,11 @@ ImportReport Importer::run()
     }
 
     const QString folder = QFileInfo(databasePath(m_options.programFolder)).absolutePath();
+    // What an import killed half way left behind; the caller holds the
+    // database lock, so no other import is writing one now.
+    QDir here(folder);
+    for (const QString &stale : here.entryList({u".DataSchoolIn.mdb.import-*"_s}, QDir::Files | QDir::Hidden | QDir::System))
+        here.remove(stale);
     QTemporaryFile temp(QDir(folder).filePath(u".DataSchoolIn.mdb.import-XXXXXX"_s));
     if (!temp.open())
         throw ImportError(ImportError::Reason::Failed,
@@ -647,14 +653,16 @@ ImportReport Importer::run()
     try {
         {
             auto db = Database::open(built, m_password);
-            // The whole new file fits in the cache, so no page is encrypted twice.
-            db->exec(u"PRAGMA cache_size = -65536"_s);
+            // The whole new file fits in the cache, so no page is encrypted
+            // twice. A failed build throws the file away, so it needs no
+            // journal on disk; it reaches the disk whole before it is checked.
+            db->exec(u"PRAGMA cache_size = -65536; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF"_s);
             build(*db, folder);
         }
+        syncFile(built);
         verify(built);
         if (m_options.progress && !m_options.progress(950))
             throw ImportError(ImportError::Reason::Cancelled, u"ألغي الاستيراد. "_s + unchanged());
-        syncFile(built);
         m_report.finished = QDateTime::currentDateTime();
         for (auto &[key, r] : m_records)
             m_report.records.append(std::move(r));

@@ -42,7 +42,9 @@ struct ImportOptions
 // counts equal to what was read) and only then puts it in the current one's
 // place, keeping the current one beside it as a dated copy. Throws
 // ImportError; on every failure the current database stays byte for byte
-// as it was.
+// as it was. The caller holds the database lock (DatabaseLock), so that no
+// window or other import writes the file meanwhile; what an import killed
+// half way left beside the database is removed.
 ImportReport importAccessFile(const ImportOptions &options);
 
 // Whether the import takes the Access file with the password given (or

@@ -153,6 +153,57 @@ private slots:
         QCOMPARE(folder.run({u"--import"_s, fixtures + u"/access-small.mdb"_s}).code, 0);
     }
 
+    // Killed while it works, the import leaves the database as it was; killed
+    // after putting the new one in place, the import is whole.
+    void killedHalfwayChangesNothing()
+    {
+        ProgramFolder folder;
+        QVERIFY(folder.run({u"--import"_s, fixtures + u"/access97-cp1256.mdb"_s}).code == 0);
+        const QByteArray before = fileBytes(folder.database());
+        QDir dir(folder.dir.path());
+        for (const QString &copy : dir.entryList({u"DataSchoolIn-*.mdb"_s}, QDir::Files))
+            QFile::remove(dir.filePath(copy)); // the delivered file the first import replaced
+        int halfway = 0;
+        for (int attempt = 0; attempt < 40 && halfway < 3; ++attempt) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(folder.program, {u"--import"_s, fixtures + u"/access-edge.mdb"_s, u"--replace"_s});
+            QVERIFY(p.waitForStarted());
+            bool killed = false;
+            // Killed as soon as the new database is being built beside the current one.
+            while (!p.waitForFinished(1)) {
+                if (!dir.entryList({u".DataSchoolIn.mdb.import-*"_s}, QDir::Files | QDir::Hidden).isEmpty()) {
+                    p.kill();
+                    p.waitForFinished();
+                    killed = true;
+                    break;
+                }
+            }
+            const QStringList copies = dir.entryList({u"DataSchoolIn-*.mdb"_s}, QDir::Files);
+            if (fileBytes(folder.database()) == before) {
+                QVERIFY(killed);
+                // Killed between keeping the copy and the swap: the copy is the same file.
+                for (const QString &copy : copies) {
+                    QCOMPARE(fileBytes(dir.filePath(copy)), before);
+                    QFile::remove(dir.filePath(copy));
+                }
+                ++halfway;
+            } else {
+                // Done before the kill: the whole new file, and the old one kept.
+                QCOMPARE(folder.staff(), qint64(17));
+                QCOMPARE(copies.size(), 1);
+                QCOMPARE(fileBytes(dir.filePath(copies.first())), before);
+                QFile::remove(folder.database());
+                QVERIFY(QFile::rename(dir.filePath(copies.first()), folder.database()));
+            }
+            for (const QString &junk : dir.entryList({u".DataSchoolIn.mdb.import-*"_s}, QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(junk));
+            QFile::remove(DatabaseLock::lockPath(folder.database()));
+        }
+        QVERIFY2(halfway > 0, "no import was caught half way");
+        QCOMPARE(folder.staff(), qint64(40));
+    }
+
     void passwordIsCheckedAndNeverShown()
     {
         ProgramFolder folder;

@@ -375,6 +375,21 @@ private slots:
         QCOMPARE(office.others().size(), 2);
     }
 
+    void leftoversOfAKilledImportAreRemoved()
+    {
+        Office office;
+        for (const char *name : {".DataSchoolIn.mdb.import-AbC123", ".DataSchoolIn.mdb.import-AbC123-journal"}) {
+            QFile junk(office.dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("half a database");
+        }
+        QFile other(office.dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const ImportReport report = runImport(office, QStringLiteral("access-small.mdb"));
+        QCOMPARE(office.others(), (QStringList{QFileInfo(report.previousCopy).fileName(), QStringLiteral("notes.txt")}));
+    }
+
     void emptyOrMissingDatabaseIsReplacedWithoutAsking()
     {
         Office empty;
