@@ -62,18 +62,6 @@ bool passwordFits(const JetHeader &header, const QString &configured, const std:
 
 QString unchanged() { return u"لم تتغير قاعدة البيانات الحالية."_s; }
 
-// A value as quoted in a reason: short, on one line.
-QString quoted(const QString &value)
-{
-    QString text = value;
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    if (text.size() > 40)
-        text = text.left(40) + u'…';
-    return u"«"_s + text + u"»"_s;
-}
-
 QString quote(const QString &identifier)
 {
     return u'"' + QString(identifier).replace(u'"', u"\"\""_s) + u'"';
@@ -117,7 +105,7 @@ Converted convert(const AccessValue &v, const Column &target)
             return {v.integer, {}};
         return {QString::number(v.integer),
                 u"الحقل %1 رقم في ملف Access %2: قد يكون فقد صفراً في أوله"_s
-                    .arg(field, quoted(QString::number(v.integer)))};
+                    .arg(field, quotedValue(QString::number(v.integer)))};
     case Kind::Real:
     case Kind::Decimal: {
         const QString text = v.kind == Kind::Decimal ? v.text
@@ -128,17 +116,17 @@ Converted convert(const AccessValue &v, const Column &target)
             if (whole)
                 return {*whole, {}};
             return {v.kind == Kind::Real ? QVariant(v.real) : QVariant(text),
-                    u"الحقل %1 ليس عدداً صحيحاً %2"_s.arg(field, quoted(text))};
+                    u"الحقل %1 ليس عدداً صحيحاً %2"_s.arg(field, quotedValue(text))};
         }
         return {whole ? QString::number(*whole) : text,
-                u"الحقل %1 رقم في ملف Access %2: قد يكون فقد صفراً في أوله"_s.arg(field, quoted(text))};
+                u"الحقل %1 رقم في ملف Access %2: قد يكون فقد صفراً في أوله"_s.arg(field, quotedValue(text))};
     }
     case Kind::DateTime: {
         const std::optional<QString> date = jetDateText(v.real);
         if (!date)
             return {QVariant(), u"الحقل %1 تاريخ لا يقرأ في ملف Access، ترك فارغاً"_s.arg(field)};
         if (target.integer)
-            return {*date, u"الحقل %1 تاريخ في ملف Access %2 وهو عند البرنامج رقم"_s.arg(field, quoted(*date))};
+            return {*date, u"الحقل %1 تاريخ في ملف Access %2 وهو عند البرنامج رقم"_s.arg(field, quotedValue(*date))};
         return {*date, {}};
     }
     case Kind::Text:
@@ -148,7 +136,7 @@ Converted convert(const AccessValue &v, const Column &target)
             return {QVariant(), {}};
         if (const std::optional<qint64> whole = wholeNumber(v.text))
             return {*whole, {}};
-        return {v.text, u"الحقل %1 ليس رقماً %2"_s.arg(field, quoted(v.text))};
+        return {v.text, u"الحقل %1 ليس رقماً %2"_s.arg(field, quotedValue(v.text))};
     }
     return {};
 }
@@ -289,7 +277,9 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
         for (int t = 0; t < targets.size() && match < 0; ++t)
             if (targets.at(t).name.compare(sourceColumns.at(i), Qt::CaseInsensitive) == 0)
                 match = t;
-        if (match < 0) {
+        if (match < 0 && sourceColumns.at(i).compare(u"ID"_s, Qt::CaseInsensitive) == 0) {
+            m_report.skipped.append({sourceName, sourceColumns.at(i), u"رقم الصف يضعه البرنامج بنفسه بترتيب الملف"_s});
+        } else if (match < 0) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"ليس من حقول البرنامج"_s});
         } else if (source->columnIsBinary(i)) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"نوعه في ملف Access (كائن أو بيانات ثنائية) لا ينقل"_s});

@@ -46,6 +46,11 @@ QString recordName(const ImportReport::Record &r)
 
 } // namespace
 
+QString quotedValue(const QString &value)
+{
+    return u"«"_s + oneLine(value, 40) + u"»"_s;
+}
+
 const ImportReport::Table *ImportReport::table(const QString &name) const
 {
     for (const Table &t : tables)

@@ -48,3 +48,6 @@ struct ImportReport
     // For the window, its printout and PDF: one HTML document, right to left.
     QString toHtml() const;
 };
+
+// A value as a reason quotes it: on one line, cut after 40 characters, in «».
+QString quotedValue(const QString &value);

@@ -1,5 +1,7 @@
 #include "import/staffchecks.h"
 
+#include "import/importreport.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -15,17 +17,6 @@ QString trimSpaces(const QString &text)
     while (last > first && text.at(last - 1) == u' ')
         --last;
     return text.mid(first, last - first);
-}
-
-QString quoted(const QVariant &value)
-{
-    QString text = value.toString();
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    if (text.size() > 40)
-        text = text.left(40) + u'…';
-    return u"«"_s + text + u"»"_s;
 }
 
 // The value as a whole number when the record holds one.
@@ -72,14 +63,14 @@ QStringList staffReasons(const StaffFields &r, const StaffLookups &lookups)
     if (id.isEmpty())
         reasons << u"لا رقم قومي"_s;
     else if (!fourteenDigits(id))
-        reasons << u"الرقم القومي %1 ليس 14 رقماً"_s.arg(quoted(id));
+        reasons << u"الرقم القومي %1 ليس 14 رقماً"_s.arg(quotedValue(id));
 
     if (r.title.isNull()) {
         reasons << u"لم يحدد عنوان الكشف"_s;
     } else {
         const std::optional<qint64> title = key(r.title);
         if (!title || !lookups.titles.contains(*title))
-            reasons << u"رقم عنوان الكشف %1 لا عنوان له في جدول TopTitel"_s.arg(quoted(r.title));
+            reasons << u"رقم عنوان الكشف %1 لا عنوان له في جدول TopTitel"_s.arg(quotedValue(r.title.toString()));
         else if (lookups.titles.value(*title) == emptyTitle)
             reasons << u"عنوان الكشف هو العنوان الفارغ: لم يختر كشف"_s;
     }
@@ -100,7 +91,7 @@ QStringList staffReasons(const StaffFields &r, const StaffLookups &lookups)
             continue;
         const std::optional<qint64> k = key(ref.value);
         if (!k || !ref.keys.contains(*k))
-            reasons << u"الحقل %1 %2 لا يقابله صف في جدول %3"_s.arg(QString::fromUtf16(ref.field), quoted(ref.value),
+            reasons << u"الحقل %1 %2 لا يقابله صف في جدول %3"_s.arg(QString::fromUtf16(ref.field), quotedValue(ref.value.toString()),
                                                                    QString::fromUtf16(ref.table));
     }
     return reasons;
