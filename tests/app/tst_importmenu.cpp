@@ -131,6 +131,12 @@ private slots:
         QVERIFY(report);
         QVERIFY(report->isVisible());
         QCOMPARE(report->windowTitle(), u"تقرير استيراد ملف Access"_s);
+        // Screen readers find the report and its buttons by name.
+        QCOMPARE(report->view()->accessibleName(), u"تقرير استيراد ملف Access"_s);
+        QStringList buttons;
+        for (QPushButton *b : report->findChildren<QPushButton *>())
+            buttons << b->accessibleName();
+        QCOMPARE(buttons, (QStringList{u"طباعة"_s, u"حفظ PDF..."_s, u"إغلاق"_s}));
         QVERIFY(report->view()->toPlainText().contains(u"Data2009"_s));
         QVERIFY(report->view()->toPlainText().contains(u"Sery1"_s));
         // The menu reads REP again from the new file (the office's flag is 1).
