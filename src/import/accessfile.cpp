@@ -206,6 +206,7 @@ void AccessTable::readValue(int column, const void *fieldPointer)
     AccessValue &v = m_row[size_t(column)];
     const int type = m_types[size_t(column)];
     v.single = false;
+    v.lossy = false;
     if (type == MDB_BOOL) { // the null bit is the value
         v.kind = AccessValue::Kind::Integer;
         v.integer = field.is_null ? 0 : -1;
@@ -288,13 +289,26 @@ void AccessTable::readValue(int column, const void *fieldPointer)
         v.kind = AccessValue::Kind::Text;
         if (m_file.m_header.format == JetHeader::Format::Jet4) {
             v.text = decodeJet4Text(bytes);
+            if (!v.text.isValidUtf16()) {
+                // Half a pair stands for nothing: the replacement character takes its place.
+                for (qsizetype i = 0; i < v.text.size(); ++i) {
+                    const QChar c = v.text.at(i);
+                    if (c.isHighSurrogate() && i + 1 < v.text.size() && v.text.at(i + 1).isLowSurrogate())
+                        ++i;
+                    else if (c.isSurrogate())
+                        v.text[i] = QChar(QChar::ReplacementCharacter);
+                }
+                v.lossy = true;
+            }
         } else if (bytes.isEmpty()) {
             v.text.clear();
         } else {
-            // Jet 3 text is in the file's code page, which the library converts.
+            // Jet 3 text is in the file's code page, which the library
+            // converts, putting "?" for a byte the code page lacks.
             QByteArray out(bytes.size() * 4 + 1, '\0');
             const int n = mdb_unicode2ascii(mdb, bytes.constData(), size_t(bytes.size()), out.data(), size_t(out.size()));
             v.text = QString::fromUtf8(out.constData(), std::max(n, 0));
+            v.lossy = v.text.count(u'?') != bytes.count('?');
         }
         break;
     }

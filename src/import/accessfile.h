@@ -24,6 +24,10 @@ struct AccessValue
     qint64 integer = 0;
     double real = 0;
     bool single = false; // a Single: its text is the float's shortest
+    // A text with a character that could not be read as it is in the file
+    // (a byte the Jet 3 code page does not define, a broken UTF-16 pair):
+    // it stands there as "?" or U+FFFD.
+    bool lossy = false;
     QString text;
 };
 

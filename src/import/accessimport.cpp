@@ -130,6 +130,8 @@ Converted convert(const AccessValue &v, const Column &target)
         return {*date, {}};
     }
     case Kind::Text:
+        if (v.lossy)
+            return {v.text, u"الحقل %1 فيه حرف لا يقرأ من ملف Access فكتب مكانه علامة: %2"_s.arg(field, quotedValue(v.text))};
         if (!target.integer)
             return {v.text, {}};
         if (v.text.trimmed().isEmpty())

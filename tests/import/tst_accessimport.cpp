@@ -375,6 +375,40 @@ private slots:
         QCOMPARE(office.others().size(), 2);
     }
 
+    // A character that cannot be read as it is (here half of a UTF-16 pair
+    // put into a name) is stored as U+FFFD and its record listed.
+    void unreadableCharacterIsListed()
+    {
+        Office office;
+        QTemporaryDir work;
+        const QString broken = work.filePath(QStringLiteral("broken.mdb"));
+        QByteArray bytes = fileBytes(fixtures + QStringLiteral("/access-small.mdb"));
+        const QString name = QStringLiteral("فاطمة السيد");
+        const QByteArray utf16(reinterpret_cast<const char *>(name.utf16()), name.size() * 2);
+        const qsizetype at = bytes.indexOf(utf16);
+        QVERIFY(at > 0);
+        bytes[at] = char(0x3D); // ف becomes a lone high surrogate U+D83D
+        bytes[at + 1] = char(0xD8);
+        QFile out(broken);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+
+        ImportOptions options;
+        options.source = broken;
+        options.programFolder = office.folder();
+        const ImportReport report = importAccessFile(options);
+        const QString stored = QString(QChar(0xFFFD)) + QStringLiteral("اطمة السيد محمود الشافعي");
+        auto st = office.db()->prepare(QStringLiteral("SELECT count(*) FROM Data2009 WHERE Name = ?"));
+        st.bind(1, stored);
+        QVERIFY(st.step());
+        QCOMPARE(st.value(0).toInt(), 1);
+        bool listed = false;
+        for (const ImportReport::Record &r : report.recordsOf(QStringLiteral("Data2009")))
+            listed = listed || (r.name == stored && r.reasons.join(u' ').contains(QStringLiteral("الحقل Name فيه حرف لا يقرأ")));
+        QVERIFY(listed);
+    }
+
     void leftoversOfAKilledImportAreRemoved()
     {
         Office office;
