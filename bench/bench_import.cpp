@@ -100,6 +100,9 @@ int main(int argc, char **argv)
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     peak = usage.ru_maxrss / 1024.0;
+    // Processor time is what the import itself costs when others share the machine.
+    const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+                        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6) / runs;
 
     // Floor 1: mdb-export alone reading the staff table.
     std::vector<double> exportRuns;
@@ -197,6 +200,7 @@ int main(int argc, char **argv)
     std::printf("staff rows imported                    %lld\n", rows);
     std::printf("import, whole program run              %.3f s (median of %d; target < 1 s)\n", median(wall), runs);
     std::printf("import call alone                      %.3f s\n", median(inside));
+    std::printf("processor time of one import process   %.3f s (user + system, mean)\n", cpu);
     std::printf("peak memory of the import process      %.1f MB (target < 200 MB)\n", peak);
     std::printf("floor: mdb-export Data2009             %.3f s\n", median(exportRuns));
     std::printf("floor: rows into a new encrypted file  %.3f s (one transaction)\n", median(writeRuns));

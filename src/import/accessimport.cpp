@@ -321,6 +321,20 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
     if (!keepDelivered)
         db.exec(u"DELETE FROM %1"_s.arg(quote(known.name)));
 
+    // The staff table's indexes are built once, after its rows are in.
+    QStringList indexes;
+    if (staff) {
+        auto list = db.prepare(u"SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"_s);
+        list.bind(1, known.name);
+        QStringList names;
+        while (list.step()) {
+            names << list.value(0).toString();
+            indexes << list.value(1).toString();
+        }
+        for (const QString &name : names)
+            db.exec(u"DROP INDEX %1"_s.arg(quote(name)));
+    }
+
     auto st = db.prepare(insert);
     auto target = [&](const QString &name) {
         for (int t = 0; t < targets.size(); ++t)
@@ -424,6 +438,8 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
                                   .arg(shown(m_options.source))
                               + unchanged());
     progress(base + entry.read);
+    for (const QString &index : std::as_const(indexes))
+        db.exec(index);
     for (const QList<qint64> &rows : std::as_const(repeated))
         for (qint64 row : rows)
             record(known.name, row).reasons << repeatedIdReason(rows.size());
