@@ -295,6 +295,28 @@ private slots:
                  office.count(QStringLiteral("SELECT count(*) FROM Data2009 WHERE TitelIn = 6")));
     }
 
+    // The imported file has the program's schema exactly: tables, view, indexes, version.
+    void importedDatabaseHasTheProgramSchema()
+    {
+        Office fresh;
+        Office office;
+        runImport(office, QStringLiteral("access-edge.mdb"));
+        auto schema = [](const Office &o) {
+            QStringList items;
+            auto st = o.db()->prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+            while (st.step())
+                items << QStringLiteral("%1|%2|%3|%4").arg(st.value(0).toString(), st.value(1).toString(),
+                                                          st.value(2).toString(), st.value(3).toString());
+            items.sort();
+            auto version = o.db()->prepare(QStringLiteral("PRAGMA user_version"));
+            version.step();
+            return items << version.value(0).toString();
+        };
+        QCOMPARE(schema(office), schema(fresh));
+        QCOMPARE(office.count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Data2009'")),
+                 qint64(3));
+    }
+
     void password_data()
     {
         QTest::addColumn<QString>("fixture");
