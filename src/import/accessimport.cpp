@@ -3,6 +3,7 @@
 #include "import/accessfile.h"
 #include "import/accessvalues.h"
 #include "data/database.h"
+#include "data/namekey.h"
 #include "data/newdatabase.h"
 #include "import/staffchecks.h"
 
@@ -270,6 +271,16 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
     std::unique_ptr<AccessTable> source = m_file->table(sourceName);
     const QList<Column> targets = schemaColumns(db, known.name);
     const QStringList sourceColumns = source->columns();
+    auto target = [&](const QString &name) {
+        for (int t = 0; t < targets.size(); ++t)
+            if (targets.at(t).name == name)
+                return t;
+        return -1;
+    };
+    const bool staff = known.mode == Mode::Staff;
+    // The name's sort key is the program's own, made from the name as the
+    // windows make it, never taken from the file.
+    const int keyAt = staff ? target(u"NameKey"_s) : -1;
 
     // Which target each source column feeds; -1 for those left out.
     std::vector<int> feeds(size_t(sourceColumns.size()), -1);
@@ -279,7 +290,9 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
         for (int t = 0; t < targets.size() && match < 0; ++t)
             if (targets.at(t).name.compare(sourceColumns.at(i), Qt::CaseInsensitive) == 0)
                 match = t;
-        if (match < 0 && sourceColumns.at(i).compare(u"ID"_s, Qt::CaseInsensitive) == 0) {
+        if (match >= 0 && match == keyAt) {
+            m_report.skipped.append({sourceName, sourceColumns.at(i), u"يحسبه البرنامج بنفسه من الاسم"_s});
+        } else if (match < 0 && sourceColumns.at(i).compare(u"ID"_s, Qt::CaseInsensitive) == 0) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"رقم الصف يضعه البرنامج بنفسه بترتيب الملف"_s});
         } else if (match < 0) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"ليس من حقول البرنامج"_s});
@@ -294,11 +307,10 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
     }
     QStringList missing;
     for (int t = 0; t < targets.size(); ++t)
-        if (!fed.at(t))
+        if (!fed.at(t) && t != keyAt)
             missing << targets.at(t).name;
 
     ImportReport::Table entry{known.name, sourceName, 0, 0, {}};
-    const bool staff = known.mode == Mode::Staff;
 
     // Lookup keys are unique; a repeated key keeps its first row.
     QStringList names;
@@ -336,12 +348,6 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
     }
 
     auto st = db.prepare(insert);
-    auto target = [&](const QString &name) {
-        for (int t = 0; t < targets.size(); ++t)
-            if (targets.at(t).name == name)
-                return t;
-        return -1;
-    };
     // Where the checked fields sit among the values written.
     const int nameAt = target(u"Name"_s), idAt = target(u"Num14"_s), titleAt = target(u"TitelIn"_s),
               kindAt = target(u"Kind"_s), jobAt = target(u"JopJop"_s), cadreAt = target(u"KaKa"_s),
@@ -378,6 +384,8 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
             if (!c.note.isEmpty())
                 notes << c.note;
         }
+        if (keyAt >= 0)
+            values[keyAt] = NameKey::sortKey(nameAt < 0 ? QString() : values.at(nameAt).toString());
         int at = 1;
         if (staff)
             st.bind(at++, row);

@@ -1,5 +1,6 @@
 #include "import/accessimport.h"
 #include "data/database.h"
+#include "data/namekey.h"
 #include "data/newdatabase.h"
 
 #include <QCryptographicHash>
@@ -315,6 +316,24 @@ private slots:
         QCOMPARE(schema(office), schema(fresh));
         QCOMPARE(office.count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Data2009'")),
                  qint64(3));
+    }
+
+    // Each name's sort key is written as the windows write it: opening the
+    // file finds nothing to key again, and the keys order as the names do.
+    void namesAreKeyed()
+    {
+        Office office;
+        runImport(office, QStringLiteral("access-edge.mdb"));
+        auto db = office.db();
+        auto st = db->prepare(QStringLiteral("SELECT Name, NameKey FROM Data2009"));
+        int rows = 0;
+        while (st.step()) {
+            QCOMPARE(st.value(1).toByteArray(), NameKey::sortKey(st.value(0).toString()));
+            ++rows;
+        }
+        QCOMPARE(rows, 17);
+        QCOMPARE(NameKey::ensureKeys(*db), 0);
+        QVERIFY(!runImport(office, QStringLiteral("access-small.mdb"), {}, true).toText().contains(QStringLiteral("NameKey")));
     }
 
     void password_data()
