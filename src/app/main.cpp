@@ -1,11 +1,8 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 #include "app/windows.h"
-#include "directorate/directoratewindow.h"
-#include "employees/employeewindow.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
-#include "reports/reportswindow.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -20,18 +17,6 @@ QStringList argumentsOf(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return args;
-}
-
-// The one place that knows every window.
-void registerWindows()
-{
-    Navigator::registerWindow(QStringLiteral("Form1"), createMainMenu);
-    Navigator::registerWindow(QStringLiteral("Form5"), createFontWindow);
-    Navigator::registerWindow(QStringLiteral("Re"), createBackupWindow);
-    Navigator::registerWindow(QStringLiteral("form4"), createAboutWindow);
-    Navigator::registerWindow(QStringLiteral("Form3"), createEmployeeWindow);
-    Navigator::registerWindow(QStringLiteral("Reportes"), createReportsWindow);
-    Navigator::registerWindow(QStringLiteral("Form2"), createDirectorateWindow);
 }
 
 } // namespace
@@ -61,7 +46,7 @@ int main(int argc, char *argv[])
         platform().quit(1);
     });
     setNoticeHandler([](const QString &message) { platform().showMessage(message); });
-    registerWindows();
+    registerProgramWindows();
 
     // One copy of the windows per database, for as long as they run.
     const std::unique_ptr<DatabaseLock> claim = claimDatabase();

@@ -7,3 +7,7 @@ QWidget *createMainMenu();     // Form1
 QWidget *createFontWindow();   // Form5
 QWidget *createBackupWindow(); // Re
 QWidget *createAboutWindow();  // form4
+
+// Registers every window of the program with Navigator under its name: the
+// one place that knows them all (main() and the tests of the whole program).
+void registerProgramWindows();

@@ -1,7 +1,4 @@
-#include "directorate/directoratewindow.h"
-#include "employees/employeewindow.h"
 #include "kit/navigator.h"
-#include "reports/reportswindow.h"
 #include "testsupport.h"
 #include "app/windows.h"
 
@@ -29,13 +26,7 @@ private slots:
         QFETCH(QString, window);
         Fixture f;
         f.exec(QStringLiteral("UPDATE REP SET Repeat=1"));
-        Navigator::registerWindow(QStringLiteral("Form1"), createMainMenu);
-        Navigator::registerWindow(QStringLiteral("Form2"), createDirectorateWindow);
-        Navigator::registerWindow(QStringLiteral("Form3"), createEmployeeWindow);
-        Navigator::registerWindow(QStringLiteral("Reportes"), createReportsWindow);
-        Navigator::registerWindow(QStringLiteral("form4"), createAboutWindow);
-        Navigator::registerWindow(QStringLiteral("Form5"), createFontWindow);
-        Navigator::registerWindow(QStringLiteral("Re"), createBackupWindow);
+        registerProgramWindows();
 
         QWidget *w = Navigator::show(window);
         QVERIFY(w);

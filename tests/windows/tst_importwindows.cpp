@@ -24,10 +24,7 @@ private slots:
         f.exec(QStringLiteral("UPDATE REP SET Repeat=1"));
         f.closeDb();
         QVERIFY(loadTestFont());
-        Navigator::registerWindow(QStringLiteral("Form1"), createMainMenu);
-        Navigator::registerWindow(QStringLiteral("Form2"), createDirectorateWindow);
-        Navigator::registerWindow(QStringLiteral("Form3"), createEmployeeWindow);
-        Navigator::registerWindow(QStringLiteral("Form5"), createFontWindow);
+        registerProgramWindows();
 
         ImportQuestions answers;
         answers.accessFile = [](QWidget *) { return QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-small.mdb"); };
