@@ -1,8 +1,13 @@
 // Report timings on a generated database of 100,000 employee records:
-// the 1-secret list of a title holding 5,000 of them, and the statistics
-// report over all. Targets: list < 3 s and < 300 MB, statistics < 1 s.
-// The same list grown to 10,000 rows, saved as an Excel workbook: < 1.5 s.
+//   the 1-secret list of a title holding 5,000 of them (< 3 s, < 300 MB),
+//   a 10,000-row 1-secret list (< 3 s),
+//   the statistics report with its chart over all (< 1 s),
+//   the desires form of the whole file (< 10 s, < 200 MB peak).
+// Each report runs in a child process of its own, so that its peak memory
+// is its own.
+// The 10,000-row list saved as an Excel workbook: < 1.5 s.
 //   bench_reports [records]      (needs no screen)
+//   bench_reports --run FOLDER FILE [TITLE] PDF   (one run, for the above)
 
 #include "data/database.h"
 #include "data/engineerror.h"
@@ -15,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -105,6 +111,60 @@ void benchWorkbook(const QString &folder, const QString &title)
                 data, write, peak / 1024.0);
 }
 
+struct Measured
+{
+    double seconds = 0;
+    double cpu = 0;
+    double peakMb = 0;
+    int pages = 0;
+};
+
+// One run in a child process: wall time, processor time and its peak
+// resident memory.
+Measured runApart(const QString &folder, const QString &file, const std::optional<QString> &title,
+                  const QString &pdf)
+{
+    QStringList args{u"--run"_s, folder, file};
+    if (title)
+        args << *title;
+    args << pdf;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(QCoreApplication::applicationFilePath(), args);
+    p.waitForFinished(-1);
+    Measured m;
+    m.seconds = t.nsecsElapsed() / 1e9;
+    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).split(u' ');
+    if (p.exitCode() != 0 || parts.size() < 3)
+        throw EngineError(u"the run of "_s + file + u" failed"_s);
+    m.cpu = parts.at(0).toDouble();
+    m.peakMb = parts.at(1).toDouble() / 1024.0;
+    m.pages = parts.at(2).toInt();
+    return m;
+}
+
+int childRun(const QStringList &args)
+{
+    // FOLDER FILE [TITLE] PDF
+    const QString folder = args.at(0), file = args.at(1), pdf = args.last();
+    const std::optional<QString> title =
+        args.size() == 4 ? std::optional<QString>(args.at(2)) : std::nullopt;
+    ReportEngine engine;
+    engine.setConnect(connectString(folder));
+    engine.setReportFileName(ReportEngine::reportPath(folder, file));
+    if (title)
+        engine.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
+    const int pages = writeReportPdf(engine.build(), pdf);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const double cpu = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec
+                       + u.ru_stime.tv_usec / 1e6;
+    std::printf("%.3f %ld %d\n", cpu, u.ru_maxrss, pages);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +172,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no window is shown
     QApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--run") {
+        try {
+            return childRun(app.arguments().mid(2));
+        } catch (const EngineError &e) {
+            std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+            return 1;
+        }
+    }
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -125,7 +193,7 @@ int main(int argc, char **argv)
         std::printf("generating %d records...\n", records);
         createDatabase(db, password);
         addSampleEmployees(db, password, records);
-        for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s})
+        for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s, u"SortRoasaa.rpt"_s})
             if (!QFile::copy(definitions.filePath(name), QDir(folder).filePath(name)))
                 throw EngineError(u"cannot copy "_s + name);
 
@@ -165,9 +233,34 @@ int main(int argc, char **argv)
         std::printf("  of which reading the rows: %.3f s\n", data);
         std::printf("peak memory while generating: %.1f MB; during the list: %.1f MB (target < 300 MB)\n",
                     before / 1024.0, afterList / 1024.0);
-        std::printf("statistics report over %d records: %.3f s  (target < 1 s)\n", records, stats);
+        std::printf("statistics report with its chart over %d records: %.3f s  (target < 1 s)\n",
+                    records, stats);
         std::printf("peak memory at the end: %.1f MB\n", peakKb() / 1024.0);
         benchWorkbook(folder, title);
+
+        // A title holding 10,000 people: the first 10,000 records moved to it.
+        {
+            auto conn = Database::open(db, password, false);
+            conn->begin();
+            Statement st = conn->prepare(u"UPDATE Data2009 SET TitelIn = ? WHERE ID <= 10000"_s);
+            st.bind(1, benchBigTitle);
+            st.step();
+            conn->commit();
+        }
+        const Measured tenK = runApart(folder, u"Seryy00.rpt"_s, title,
+                                       QDir(folder).filePath(u"list10k.pdf"_s));
+        std::printf("1-secret list of 10,000 rows to PDF: %.3f s (processor %.3f s), %d pages, "
+                    "peak %.1f MB  (target < 3 s)\n",
+                    tenK.seconds, tenK.cpu, tenK.pages, tenK.peakMb);
+        const Measured st = runApart(folder, u"EhsaaN.rpt"_s, std::nullopt,
+                                     QDir(folder).filePath(u"stats-apart.pdf"_s));
+        std::printf("statistics report with its chart, alone: %.3f s (processor %.3f s), "
+                    "peak %.1f MB  (target < 1 s)\n", st.seconds, st.cpu, st.peakMb);
+        const Measured desires = runApart(folder, u"SortRoasaa.rpt"_s, std::nullopt,
+                                          QDir(folder).filePath(u"desires.pdf"_s));
+        std::printf("desires form of all %d records: %.3f s (processor %.3f s), %d pages, "
+                    "peak %.1f MB  (targets < 10 s, < 200 MB)\n",
+                    records, desires.seconds, desires.cpu, desires.pages, desires.peakMb);
     } catch (const EngineError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -59,7 +59,7 @@ const ReportQuery *ReportDefinition::query(const QString &n) const
 bool ReportDefinition::usedByGrid(const QString &queryName) const
 {
     for (const ReportSection &s : sections)
-        if (s.kind == ReportSection::Kind::Grid
+        if (s.kind != ReportSection::Kind::Html
             && (s.query == queryName || s.totalQuery == queryName))
             return true;
     return false;
@@ -98,8 +98,8 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
     ReportDefinition def;
     def.path = path;
 
-    static const QRegularExpression header(u"^\\[(report|html|query|grid)(?:\\s+(\\w+))?\\]\\s*$"_s);
-    enum class In { Nothing, Report, Query, Html, Grid } in = In::Nothing;
+    static const QRegularExpression header(u"^\\[(report|html|query|grid|chart)(?:\\s+(\\w+))?\\]\\s*$"_s);
+    enum class In { Nothing, Report, Query, Html, Grid, Chart } in = In::Nothing;
     QStringList body;
     QString sectionName;
     bool sawReport = false;
@@ -133,6 +133,13 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                     def.fontSize = value.toDouble(&ok);
                     if (!ok || def.fontSize < 4 || def.fontSize > 40)
                         broken(path, u"حجم الخط غير صالح: %1"_s.arg(value));
+                } else if (key == u"digits") {
+                    if (value != u"arabic-indic" && value != u"western")
+                        broken(path, u"نوع الأرقام غير معروف: %1"_s.arg(value));
+                    def.arabicIndic = value == u"arabic-indic";
+                } else if (key == u"head") {
+                    checkTemplate(value, path);
+                    def.head = value;
                 } else
                     broken(path, u"إعداد غير معروف: %1"_s.arg(key));
             }
@@ -178,6 +185,14 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                         s.totalQuery = value;
                     else if (key == u"blank")
                         s.blankRows = value.toInt();
+                    else if (key == u"heading" && value == u"none")
+                        s.headingRow = false;
+                    else if (key == u"rowheight") {
+                        bool ok = false;
+                        s.rowHeight = value.toDouble(&ok);
+                        if (!ok || s.rowHeight < 0 || s.rowHeight > 60)
+                            broken(path, u"ارتفاع الصف غير صالح: %1"_s.arg(value));
+                    }
                     else
                         broken(path, u"سطر غير مفهوم في الجدول %1: %2"_s.arg(s.query, l.trimmed()));
                     continue;
@@ -191,7 +206,8 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                 c.width = parts.at(1).trimmed().toDouble(&ok);
                 if (!ok || c.width <= 0)
                     broken(path, u"عرض عمود غير صالح: %1"_s.arg(l.trimmed()));
-                c.cell = parts.at(2).trimmed();
+                // A backslash and "n" in a cell template break the line.
+                c.cell = parts.at(2).trimmed().replace(u"\\n"_s, u"\n"_s);
                 checkTemplate(c.cell, path);
                 for (qsizetype i = 3; i < parts.size(); ++i) {
                     const QString flag = parts.at(i).trimmed();
@@ -199,6 +215,10 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                         c.centre = true;
                     else if (flag == u"indic")
                         c.indic = true;
+                    else if (flag == u"shade")
+                        c.shade = true;
+                    else if (flag == u"bold")
+                        c.bold = true;
                     else
                         broken(path, u"خيار عمود غير معروف: %1"_s.arg(flag));
                 }
@@ -206,6 +226,34 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
             }
             if (s.columns.isEmpty())
                 broken(path, u"الجدول %1 بلا أعمدة"_s.arg(s.query));
+            def.sections << s;
+            break;
+        }
+        case In::Chart: {
+            ReportSection s;
+            s.kind = ReportSection::Kind::Chart;
+            s.query = sectionName;
+            for (const QString &l : std::as_const(body)) {
+                if (l.trimmed().isEmpty() || isComment(l))
+                    continue;
+                const qsizetype eq = l.indexOf(u'=');
+                const QString key = eq < 0 ? QString() : l.left(eq).trimmed();
+                const QString value = l.mid(eq + 1).trimmed();
+                if (key == u"title") {
+                    s.title = value;
+                } else if (key == u"label") {
+                    s.labelColumn = value;
+                } else if (key == u"bar") {
+                    const QStringList parts = value.split(u'|');
+                    if (parts.size() != 2 || parts.at(0).trimmed().isEmpty())
+                        broken(path, u"عمود غير مفهوم في الرسم %1: %2"_s.arg(s.query, l.trimmed()));
+                    s.bars << ReportBarDef{parts.at(0).trimmed(), parts.at(1).trimmed()};
+                } else {
+                    broken(path, u"سطر غير مفهوم في الرسم %1: %2"_s.arg(s.query, l.trimmed()));
+                }
+            }
+            if (s.labelColumn.isEmpty() || s.bars.isEmpty())
+                broken(path, u"الرسم %1 بلا أسماء أو أعمدة"_s.arg(s.query));
             def.sections << s;
             break;
         }
@@ -222,7 +270,7 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
             finish();
             const QString kind = m.captured(1);
             sectionName = m.captured(2);
-            const bool needsName = kind == u"query" || kind == u"grid";
+            const bool needsName = kind == u"query" || kind == u"grid" || kind == u"chart";
             if (needsName == sectionName.isEmpty())
                 broken(path, u"عنوان قسم غير صالح: %1"_s.arg(line));
             if (kind == u"report") {
@@ -232,8 +280,10 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                 in = In::Query;
             else if (kind == u"html")
                 in = In::Html;
-            else
+            else if (kind == u"grid")
                 in = In::Grid;
+            else
+                in = In::Chart;
             continue;
         }
         body << line;
@@ -245,7 +295,7 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
     if (def.sections.isEmpty())
         broken(path, u"لا محتوى للطباعة"_s);
     for (const ReportSection &s : std::as_const(def.sections)) {
-        if (s.kind != ReportSection::Kind::Grid)
+        if (s.kind == ReportSection::Kind::Html)
             continue;
         if (!def.query(s.query))
             broken(path, u"الجدول يطلب استعلاماً غير موجود: %1"_s.arg(s.query));

@@ -7,14 +7,27 @@
 // A report definition file (*.rpt), a UTF-8 text in sections:
 //
 //   [report]            name = ..., orientation = portrait|landscape,
-//                       font = family, size = points
+//                       font = family, size = points,
+//                       digits = arabic-indic|western (every number printed),
+//                       head = template of the running head of the pages
+//                       after the first (mustache, like an HTML piece)
 //   [query NAME]        one read-only SELECT; a list query takes the title
 //                       as the bound parameter :title
-//   [html]              an HTML piece with mustache tags, in document order
+//   [html]              an HTML piece with mustache tags, in document order;
+//                       text only: ruled and shaded tables are grids
 //   [grid NAME]         a table drawn from the rows of query NAME, in order:
 //                         heading | width | cell template [| centre] [| indic]
+//                                                       [| shade] [| bold]
+//                       (indic: a number column, a running number or a
+//                       count; every number takes the report's digits)
 //                       and settings: total = QUERY (a closing row),
-//                       blank = N (empty rows in the blank form)
+//                       blank = N (empty rows in the blank form),
+//                       heading = none (no heading row),
+//                       rowheight = MM (the least height of a row);
+//                       "\n" in a cell template breaks the line
+//   [chart NAME]        a bar chart of the rows of query NAME:
+//                       title = ..., label = COLUMN (the bars' names),
+//                       bar = COLUMN | legend (one per bar of a group)
 //
 // Lines starting with ';' are comments, except inside [html].
 struct ReportQuery
@@ -30,18 +43,31 @@ struct ReportColumnDef
     double width = 1;
     QString cell;        // mustache template over one row ({{row}} = its number)
     bool centre = false;
-    bool indic = false;  // digits shown as Arabic-Indic digits
+    bool indic = false;  // a number column: a running number or a count
+    bool shade = false;  // grey ground, as a heading column
+    bool bold = false;
+};
+
+struct ReportBarDef
+{
+    QString column;
+    QString legend;
 };
 
 struct ReportSection
 {
-    enum class Kind { Html, Grid };
+    enum class Kind { Html, Grid, Chart };
     Kind kind = Kind::Html;
     QString html;                  // Html
-    QString query;                 // Grid: rows
+    QString query;                 // Grid, Chart: rows
     QString totalQuery;            // Grid: closing row, optional
     int blankRows = 0;             // Grid: rows of the blank form
+    bool headingRow = true;        // Grid
+    double rowHeight = 0;          // Grid: least row height, millimetres
     QList<ReportColumnDef> columns;
+    QString title;                 // Chart
+    QString labelColumn;           // Chart
+    QList<ReportBarDef> bars;      // Chart
 };
 
 struct ReportDefinition
@@ -51,6 +77,8 @@ struct ReportDefinition
     bool landscape = false;
     QString fontFamily = QStringLiteral("DejaVu Sans");
     double fontSize = 10;
+    bool arabicIndic = false;
+    QString head;
     QList<ReportQuery> queries;
     QList<ReportSection> sections;
 

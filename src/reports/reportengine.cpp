@@ -12,9 +12,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTextDocumentFragment>
 
 #include <kainjow/mustache.hpp>
 
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -50,7 +53,35 @@ std::string utf8(const QString &s)
     return s.toStdString();
 }
 
-// Rows of one query as text, with the column names.
+// A column's values held once each when they repeat (titles, jobs, places):
+// 100,000 rows keep a few hundred texts instead of 100,000 copies. A column
+// of values that do not repeat (names, IDs) soon stops being looked up.
+class Interned
+{
+public:
+    QString operator()(const QString &value)
+    {
+        if (m_off || value.isEmpty())
+            return value;
+        if (auto it = m_seen.constFind(value); it != m_seen.cend())
+            return *it;
+        if (m_seen.size() >= 2000) {
+            m_off = true;
+            m_seen.clear();
+            return value;
+        }
+        m_seen.insert(value);
+        return value;
+    }
+
+private:
+    QSet<QString> m_seen;
+    bool m_off = false;
+};
+
+// Rows of one query as text, with the column names. Only the columns in
+// `wanted` are read (all when it is empty): a list of 100,000 people reads
+// the few fields it prints, not every field of the view.
 struct Rows
 {
     QStringList columns;
@@ -58,20 +89,26 @@ struct Rows
 };
 
 Rows fetch(Database &db, const ReportQuery &q, const std::optional<QString> &title,
-           const QString &file)
+           const QString &file, const QStringList &wanted)
 {
     Rows out;
     try {
         Statement st = db.prepare(q.sql);
         if (q.takesTitle)
             st.bind(1, title ? QVariant(*title) : QVariant());
-        for (int i = 0; i < st.columnCount(); ++i)
+        QList<int> read;
+        for (int i = 0; i < st.columnCount(); ++i) {
             out.columns << st.columnName(i);
+            read << (wanted.isEmpty() || wanted.contains(out.columns.last()) ? i : -1);
+        }
+        std::vector<Interned> interned(size_t(read.size()));
         while (st.step()) {
             QStringList row;
             row.reserve(out.columns.size());
-            for (int i = 0; i < out.columns.size(); ++i)
-                row << valueText(st.value(i));
+            for (qsizetype c = 0; c < read.size(); ++c) {
+                const int i = read.at(c);
+                row << (i < 0 ? QString() : interned[size_t(c)](valueText(st.value(i))));
+            }
             out.rows.push_back(std::move(row));
             LongWork::step(qint64(out.rows.size()));
         }
@@ -82,11 +119,15 @@ Rows fetch(Database &db, const ReportQuery &q, const std::optional<QString> &tit
     return out;
 }
 
-mst::data rowObject(const QStringList &columns, const QStringList &values)
+// One row for mustache. An empty field is left out, so that a section over
+// it ({{#Choose2}}...{{/Choose2}}) prints nothing.
+mst::data rowObject(const QStringList &columns, const QStringList &values,
+                    const std::function<QString(const QString &)> &shown = {})
 {
     mst::data obj{mst::data::type::object};
     for (qsizetype i = 0; i < columns.size(); ++i)
-        obj.set(utf8(columns.at(i)), utf8(values.at(i)));
+        if (!values.at(i).trimmed().isEmpty())
+            obj.set(utf8(columns.at(i)), utf8(shown ? shown(values.at(i)) : values.at(i)));
     return obj;
 }
 
@@ -97,7 +138,6 @@ class CellTemplate
 {
 public:
     CellTemplate(const ReportColumnDef &def, const QStringList &columns, const QString &file)
-        : m_indic(def.indic)
     {
         static const QRegularExpression plain(u"^\\{\\{\\s*(\\w+)\\s*\\}\\}$"_s);
         const auto m = plain.match(def.cell);
@@ -105,7 +145,9 @@ public:
             if (name != u"row" && name != u"." && !columns.contains(name))
                 throw EngineError(u"ملف التقرير \"%1\": العمود \"%2\" يطلب حقلاً غير موجود: %3"_s.arg(
                     QFileInfo(file).fileName(), def.heading, name));
-        if (m.hasMatch()) {
+        if (def.cell.trimmed().isEmpty()) {
+            m_index = -1; // a column to fill in by hand
+        } else if (m.hasMatch()) {
             const QString name = m.captured(1);
             m_index = name == u"row" ? -2 : int(columns.indexOf(name));
         } else {
@@ -125,11 +167,10 @@ public:
             s = values.at(m_index);
         else if (m_template)
             s = QString::fromStdString(m_template->render(*obj));
-        return m_indic ? arabicIndicDigits(s) : s;
+        return s;
     }
 
 private:
-    bool m_indic;
     int m_index = -1;
     std::unique_ptr<mst::mustache> m_template;
 };
@@ -194,8 +235,21 @@ ReportDocument ReportEngine::build()
     doc.landscape = def.landscape;
     doc.fontFamily = def.fontFamily;
     doc.fontSize = def.fontSize;
+    doc.arabicIndic = def.arabicIndic;
+    auto shown = [&def](const QString &v) { return printedValue(v, def.arabicIndic); };
 
-    // Every query's rows; the blank form reads nothing.
+    // What the HTML pieces and the running head may name: the title, each
+    // query as a list of rows, each query's row count, and the fields of
+    // those rows.
+    QStringList htmlNames = mustacheNames(def.head);
+    for (const ReportSection &s : std::as_const(def.sections))
+        if (s.kind == ReportSection::Kind::Html)
+            for (const QString &n : mustacheNames(s.html))
+                if (!htmlNames.contains(n))
+                    htmlNames << n;
+
+    // Every query's rows; the blank form reads nothing. A query that only
+    // tables and charts use reads only the fields they print.
     std::map<QString, Rows> rows;
     if (!m_blank) {
         const QString dbPath = m_databasePath.isEmpty()
@@ -203,18 +257,23 @@ ReportDocument ReportEngine::build()
                                    : m_databasePath;
         std::shared_ptr<Database> db =
             Database::open(dbPath, passwordFromConnect(m_connect), /*readOnly=*/true);
-        for (const ReportQuery &q : std::as_const(def.queries))
-            rows[q.name] = fetch(*db, q, m_title, m_reportFile);
+        for (const ReportQuery &q : std::as_const(def.queries)) {
+            QStringList wanted;
+            if (!htmlNames.contains(q.name)) {
+                wanted << u"\x01"_s; // never a column: read none unless named below
+                for (const ReportSection &s : std::as_const(def.sections)) {
+                    if (s.query != q.name && s.totalQuery != q.name)
+                        continue;
+                    for (const ReportColumnDef &c : s.columns)
+                        wanted << mustacheNames(c.cell);
+                    wanted << s.labelColumn;
+                    for (const ReportBarDef &b : s.bars)
+                        wanted << b.column;
+                }
+            }
+            rows[q.name] = fetch(*db, q, m_title, m_reportFile, wanted);
+        }
     }
-
-    // What the HTML pieces may name: the title, each query as a list of
-    // rows, each query's row count, and the fields of those rows.
-    QStringList htmlNames;
-    for (const ReportSection &s : std::as_const(def.sections))
-        if (s.kind == ReportSection::Kind::Html)
-            for (const QString &n : mustacheNames(s.html))
-                if (!htmlNames.contains(n))
-                    htmlNames << n;
 
     mst::data context{mst::data::type::object};
     context.set("title", utf8(m_blank ? blankText() : m_title.value_or(QString())));
@@ -234,8 +293,8 @@ ReportDocument ReportEngine::build()
             // Only the lists an HTML piece walks through are copied into it.
             if (htmlNames.contains(q.name))
                 for (const QStringList &values : r.rows)
-                    list.push_back(rowObject(r.columns, values));
-            context.set(utf8(q.name + u"_count"_s), utf8(QString::number(r.rows.size())));
+                    list.push_back(rowObject(r.columns, values, shown));
+            context.set(utf8(q.name + u"_count"_s), utf8(shown(QString::number(r.rows.size()))));
         }
         context.set(utf8(q.name), list);
     }
@@ -244,23 +303,63 @@ ReportDocument ReportEngine::build()
             if (!known.contains(n))
                 throw EngineError(u"ملف التقرير \"%1\" يطلب قيمة غير موجودة: %2"_s.arg(file, n));
 
+    auto render = [&](const QString &tmpl) {
+        mst::mustache m(utf8(tmpl));
+        const QString out = QString::fromStdString(m.render(context));
+        if (!m.is_valid())
+            throw EngineError(u"ملف التقرير \"%1\" غير صالح: %2"_s.arg(
+                file, QString::fromStdString(m.error_message())));
+        return out;
+    };
+    if (!def.head.isEmpty()) {
+        // The head is one line of plain text.
+        QTextDocumentFragment head = QTextDocumentFragment::fromHtml(render(def.head));
+        doc.runningHead = head.toPlainText().simplified();
+    }
+
     for (const ReportSection &s : std::as_const(def.sections)) {
         ReportBlock block;
         if (s.kind == ReportSection::Kind::Html) {
             block.kind = ReportBlock::Kind::Html;
-            mst::mustache tmpl(utf8(s.html));
-            block.html = QString::fromStdString(tmpl.render(context));
-            if (!tmpl.is_valid())
-                throw EngineError(u"ملف التقرير \"%1\" غير صالح: %2"_s.arg(
-                    file, QString::fromStdString(tmpl.error_message())));
+            block.html = render(s.html);
+            doc.blocks.push_back(std::move(block));
+            continue;
+        }
+        if (s.kind == ReportSection::Kind::Chart) {
+            // The blank form has no numbers to draw.
+            if (m_blank)
+                continue;
+            block.kind = ReportBlock::Kind::Chart;
+            block.chart.title = s.title;
+            const Rows &src = rows[s.query];
+            auto column = [&](const QString &name) {
+                const qsizetype i = src.columns.indexOf(name);
+                if (i < 0)
+                    throw EngineError(u"ملف التقرير \"%1\": الرسم يطلب حقلاً غير موجود: %2"_s.arg(
+                        file, name));
+                return i;
+            };
+            const qsizetype label = column(s.labelColumn);
+            for (const ReportBarDef &b : s.bars) {
+                const qsizetype c = column(b.column);
+                ReportSeries series{b.legend, {}};
+                for (const QStringList &r : src.rows)
+                    series.values << r.at(c).toDouble();
+                block.chart.series << series;
+            }
+            for (const QStringList &r : src.rows)
+                block.chart.labels << r.at(label);
             doc.blocks.push_back(std::move(block));
             continue;
         }
         block.kind = ReportBlock::Kind::Grid;
+        block.headingRow = s.headingRow;
+        block.rowHeight = s.rowHeight;
         for (const ReportColumnDef &c : s.columns)
-            block.columns << ReportColumn{c.heading, c.width, c.centre, c.indic};
+            block.columns << ReportColumn{c.heading, c.width, c.centre, c.indic, c.shade, c.bold};
 
         auto fill = [&](const Rows &src, auto &&sink) {
+            std::vector<Interned> interned(size_t(s.columns.size()));
             std::vector<std::unique_ptr<CellTemplate>> cells;
             bool objects = false;
             for (const ReportColumnDef &c : s.columns) {
@@ -277,8 +376,8 @@ ReportDocument ReportEngine::build()
                 }
                 QStringList out;
                 out.reserve(qsizetype(cells.size()));
-                for (const auto &c : cells)
-                    out << c->cell(number, values, &obj);
+                for (size_t c = 0; c < cells.size(); ++c)
+                    out << interned[c](cells[c]->cell(number, values, &obj));
                 sink(std::move(out));
                 LongWork::step(number, qint64(src.rows.size()));
             }
@@ -288,9 +387,7 @@ ReportDocument ReportEngine::build()
             for (int i = 1; i <= s.blankRows; ++i) {
                 QStringList out;
                 for (const ReportColumnDef &c : s.columns)
-                    out << (c.cell.contains(u"{{row}}"_s)
-                                ? (c.indic ? arabicIndicDigits(QString::number(i)) : QString::number(i))
-                                : QString());
+                    out << (c.cell.contains(u"{{row}}"_s) ? QString::number(i) : QString());
                 block.rows.push_back(out);
             }
         } else {

@@ -7,23 +7,45 @@
 
 class QPagedPaintDevice;
 
-// A report with its data filled in, ready for paper: HTML pieces and tables.
+// A report with its data filled in, ready for paper: HTML pieces, tables and
+// charts. Table cells hold the values as stored (western digits); the digit
+// style of the report is applied when they are drawn.
 struct ReportColumn
 {
     QString heading;
     double width = 1; // share of the page width
     bool centre = false;
-    bool indic = false; // digits in Arabic-Indic: a running number or a count
+    // A number column (a running number or a count): a workbook writes its
+    // cells as numbers. On paper every digit takes the report's style.
+    bool indic = false;
+    bool shade = false; // grey ground, as a heading column
+    bool bold = false;
+};
+
+struct ReportSeries
+{
+    QString name;
+    QList<double> values; // one per label
+};
+
+struct ReportChart
+{
+    QString title;
+    QStringList labels;
+    QList<ReportSeries> series;
 };
 
 struct ReportBlock
 {
-    enum class Kind { Html, Grid };
+    enum class Kind { Html, Grid, Chart };
     Kind kind = Kind::Html;
     QString html;
     QList<ReportColumn> columns;       // first column stands on the right
     std::vector<QStringList> rows;     // cell texts, one list per row
     QStringList total;                 // closing row; empty when none
+    bool headingRow = true;            // the heading row, repeated on each page
+    double rowHeight = 0;              // least height of a row, millimetres
+    ReportChart chart;
 };
 
 struct ReportDocument
@@ -32,18 +54,36 @@ struct ReportDocument
     bool landscape = false;
     QString fontFamily = QStringLiteral("DejaVu Sans");
     double fontSize = 10;
+    bool arabicIndic = false;   // every number printed with Arabic-Indic digits
+    QString runningHead;        // on the pages after the first
     std::vector<ReportBlock> blocks;
 };
 
 // Sets A4 in the document's orientation with the report margins.
 void applyPageLayout(const ReportDocument &doc, QPagedPaintDevice *device);
 
-// Lays the document out for the device and paints every page with its footer
-// "صفحة N من M". Returns the number of pages.
+// Lays the document out and paints every page with its footer
+// "صفحة N من M". The layout is the same on every device (PDF, printer,
+// print preview), so each page holds the same rows everywhere. Returns the
+// number of pages.
 int paintReport(const ReportDocument &doc, QPagedPaintDevice *device);
+
+// The number of pages and, for each page, the grid rows it holds (block
+// index and row index), as paintReport lays them out.
+struct ReportPageRows
+{
+    size_t block;
+    int from, to; // rows [from, to)
+};
+std::vector<std::vector<ReportPageRows>> reportPagination(const ReportDocument &doc);
 
 // Writes the document to a PDF file; throws EngineError when it cannot.
 int writeReportPdf(const ReportDocument &doc, const QString &path);
 
 // 0-9 as Arabic-Indic digits.
 QString arabicIndicDigits(const QString &text);
+
+// A value as the report prints it: digits in the report's style, and a value
+// made only of digits and separators (a date, an ID, "2026 / 2027") kept
+// reading left to right inside right-to-left text.
+QString printedValue(const QString &value, bool arabicIndic);

@@ -250,7 +250,7 @@ public:
         for (const ReportBlock &b : m_doc.blocks) {
             if (b.kind == ReportBlock::Kind::Html) {
                 (parts.empty() ? heading : pending) << headRows(b.html);
-            } else {
+            } else if (b.kind == ReportBlock::Kind::Grid) { // charts are for paper
                 parts.push_back({&b, parts.empty() ? QList<HeadRow>() : pending});
                 pending.clear();
             }
@@ -513,20 +513,24 @@ private:
         if (!above.isEmpty())
             ++m_row; // a blank line between the heading and the table
 
-        const int headerRow = m_row;
-        lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
-        int headerLines = 1;
-        for (int c = 0; c < int(headings.size()); ++c) {
-            headerLines = std::max(headerLines, lineCount(headings[c]));
-            span(ws, c, c, headings[c], head);
-        }
-        if (headerLines > 1)
-            check(worksheet_set_row(ws, lxw_row_t(m_row), headerLines * 15.0, nullptr));
-        ++m_row;
+        // A table without a heading row (the statement: a label beside each
+        // value) has nothing to freeze or repeat.
+        if (grid.headingRow) {
+            const int headerRow = m_row;
+            lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
+            int headerLines = 1;
+            for (int c = 0; c < int(headings.size()); ++c) {
+                headerLines = std::max(headerLines, lineCount(headings[c]));
+                span(ws, c, c, headings[c], head);
+            }
+            if (headerLines > 1)
+                check(worksheet_set_row(ws, lxw_row_t(m_row), headerLines * 15.0, nullptr));
+            ++m_row;
 
-        // The table scrolls under its heading row, and every printed page repeats it.
-        worksheet_freeze_panes(ws, lxw_row_t(m_row), 0);
-        check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
+            // The table scrolls under its heading row, and every printed page repeats it.
+            worksheet_freeze_panes(ws, lxw_row_t(m_row), 0);
+            check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
+        }
 
         lxw_format *plain = format(Boxed);
         lxw_format *centred = format(Boxed | Centre);

@@ -125,7 +125,8 @@ void TestDirectorateWindow::printRightAfterOpening()
     QCOMPARE(log->reports(), QStringList{u"Sdata.rpt"_s});
     const QString text = pdfText(log->runs.at(0).pdf);
     for (const QString &v : {u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
-                             u"الجيزة - الدقي"_s, u"شارع التحرير"_s, u"0233352140"_s})
+                             u"الجيزة - الدقي"_s, u"شارع التحرير"_s,
+                             arabicIndicDigits(u"0233352140"_s)})
         QVERIFY2(has(text, v), qPrintable(v));
 }
 
@@ -146,7 +147,7 @@ void TestDirectorateWindow::printAfterEditPrintsEditedValues()
     const QString text = pdfText(log->runs.at(0).pdf);
     QVERIFY2(has(text, u"شارع الهرم الرئيسي"_s), qPrintable(text));
     QVERIFY(!has(text, u"شارع التحرير"_s));
-    QVERIFY(has(text, u"2027"_s) && !has(text, u"2026"_s));
+    QVERIFY(has(text, u"٢٠٢٧"_s) && !has(text, u"٢٠٢٦"_s));
     QCOMPARE(fx->scalar(u"SELECT SchoolAdress FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
              u"شارع الهرم الرئيسي"_s);
     QCOMPARE(street->text(), u"شارع الهرم الرئيسي"_s);

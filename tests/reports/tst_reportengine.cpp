@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -32,14 +37,30 @@ private slots:
     void byteOrderMarkIsIgnored();
     void reportPathJoinsWithOneSeparator();
     void blankForm();
+    void blankFormServesEveryList();
+    void statisticsAddUp();
+    void desiresFormWishesAndSignature();
+    void oneDigitStyle_data();
+    void oneDigitStyle();
+    void runningHeadOnLaterPages();
+    void sameRowsOnEveryDevice();
+    void signatureKeepsRowsWithIt();
+    void longValuesStayInTheirCells_data();
+    void longValuesStayInTheirCells();
 
 private:
+    ReportDocument document(const QString &file, const std::optional<QString> &title);
     QString run(const QString &file, const std::optional<QString> &title);
     std::unique_ptr<Fixture> fx;
     QTemporaryDir out;
 };
 
 namespace {
+QString ind(const QString &text)
+{
+    return arabicIndicDigits(text);
+}
+
 const QString commercial = u"( موجهو المواد التجارية )"_s; // Num 6
 const QString computer = u"( موجهو الحاسب الآلي )"_s;     // Num 5
 const QString directors = u"( مديرو العموم ومديرو الإدارات )"_s; // Num 1
@@ -110,15 +131,16 @@ void TestReportEngine::definitions_data()
     QTest::addColumn<QStringList>("inOrder");
     QTest::addColumn<QStringList>("absent");
 
-    // the year "2026 / 2027" reads back as "2027 / 2026" in a right-to-left line
+    // Every number in Arabic-Indic digits. The year "2026 / 2027" stands
+    // as typed on paper; pdftotext reads the right-to-left line backwards.
     const QStringList heading{u"محافظة الجيزة"_s,
                               u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
-                              u"2027 / 2026"_s};
+                              ind(u"2027 / 2026"_s)};
     // Ordered by sex, job, grade, date of qualification: Khaled (grade 2)
     // before Ahmed (grade 4), the woman last.
-    const QStringList commercialRows{u"خالد إبراهيم سالم"_s, u"26805051111111"_s,
-                                     u"أحمـــد محمود حسن"_s, u"27001010101011"_s,
-                                     u"سامية فؤاد عبد الله"_s, u"28501011234567"_s};
+    const QStringList commercialRows{u"خالد إبراهيم سالم"_s, ind(u"26805051111111"_s),
+                                     u"أحمـــد محمود حسن"_s, ind(u"27001010101011"_s),
+                                     u"سامية فؤاد عبد الله"_s, ind(u"28501011234567"_s)};
     const QStringList notCommercial{u"منى سعيد كامل"_s, u"مصطفى عادل يونس"_s, u"نادية"_s};
 
     for (const QString &file : {u"Seryy00.rpt"_s, u"Seryy1.rpt"_s, u"Seryy2.rpt"_s, u"Seryy3.rpt"_s})
@@ -129,9 +151,9 @@ void TestReportEngine::definitions_data()
     // fields of a row are filled, not left empty by a misspelt tag
     QTest::newRow("Seryy00 fields")
         << u"Seryy00.rpt"_s << commercial << QStringList{}
-        << QStringList{u"أحمـــد محمود حسن"_s, u"27001010101011"_s, u"موجه مواد تجارية"_s,
-                       u"محاسبة"_s, u"الأولى"_s, u"ب.تجارة 1989"_s, u"1991/10/1"_s,
-                       u"لجنة الدقي الثانوية"_s, u"2024"_s, u"315"_s}
+        << QStringList{u"أحمـــد محمود حسن"_s, ind(u"27001010101011"_s), u"موجه مواد تجارية"_s,
+                       u"محاسبة"_s, u"الأولى"_s, ind(u"ب.تجارة 1989"_s), ind(u"1991/10/1"_s),
+                       u"لجنة الدقي الثانوية"_s, ind(u"2024"_s), ind(u"315"_s)}
         << QStringList{};
     QTest::newRow("Seryy2 wishes")
         << u"Seryy2.rpt"_s << directors << heading + QStringList{directors}
@@ -146,15 +168,15 @@ void TestReportEngine::definitions_data()
         << u"Sdata.rpt"_s << QString() << QStringList{}
         << QStringList{u"بيان ( المديرية / الإدارة )"_s,
                        u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
-                       u"الجيزة"_s, u"الجيزة - الدقي"_s, u"شارع التحرير"_s, u"0233352140"_s,
-                       u"2027 / 2026"_s}
+                       u"الجيزة"_s, u"الجيزة - الدقي"_s, u"شارع التحرير"_s, ind(u"0233352140"_s),
+                       ind(u"2027 / 2026"_s)}
         << QStringList{};
     // Totals: 6 people, 3 men and 3 women; the commercial list 2 + 1.
     QTest::newRow("EhsaaN")
         << u"EhsaaN.rpt"_s << QString() << heading
-        << QStringList{commercial, u"٢ ١ ٣"_s, u"الإجمالي ٣ ٣ ٦"_s,
-                                 u"موجه مواد تجارية ٢ ١ ٣"_s, u"الإجمالي ٣ ٣ ٦"_s,
-                                 u"الأولى ١ ٢ ٣"_s, u"الإجمالي ٣ ٣ ٦"_s}
+        << QStringList{commercial, u"٢ ١ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s,
+                                 u"موجه مواد تجارية ٢ ١ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s,
+                                 u"الأولى ١ ٢ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s}
         << QStringList{};
     // Only those who named a wish, in list order: the directors' list first.
     QTest::newRow("SortRoasaa")
@@ -203,11 +225,11 @@ void TestReportEngine::longListRepeatsHeaderAndKeepsRows()
         const QString &page = pages.at(p);
         QVERIFY2(has(page, u"الرقم القومي"_s) && has(page, u"العمل المكلف"_s),
                  qPrintable(u"page %1 has no header row"_s.arg(p + 1)));
-        QVERIFY(has(page, arabicIndicDigits(u"صفحة %1 من %2"_s.arg(p + 1).arg(total))));
+        QVERIFY(has(page, ind(u"صفحة %1 من %2"_s.arg(p + 1).arg(total))));
         // A row is never cut: each person's name and ID stand on the same page.
         for (int i = 0; i < 70; ++i) {
-            const bool name = has(page, u"موظف رقم %1"_s.arg(1000 + i));
-            const bool id = has(page, QString::number(29000000000000LL + i));
+            const bool name = has(page, ind(u"موظف رقم %1"_s.arg(1000 + i)));
+            const bool id = has(page, ind(QString::number(29000000000000LL + i)));
             QCOMPARE(name, id);
             seen += name;
         }
@@ -216,7 +238,7 @@ void TestReportEngine::longListRepeatsHeaderAndKeepsRows()
     // in date-of-qualification order throughout
     QStringList order;
     for (int i = 0; i < 70; ++i)
-        order << u"موظف رقم %1"_s.arg(1000 + i);
+        order << ind(u"موظف رقم %1"_s.arg(1000 + i));
     QVERIFY(inOrder(pages.join(u'\n'), order));
 }
 
@@ -245,7 +267,7 @@ void TestReportEngine::datesStandWholeInTheirCells()
     const QString text = pdfText(run(file, commercial));
     QVERIFY(has(text, u"وليد عبد الحميد"_s));
     for (const QString &date : dates)
-        QVERIFY2(text.contains(date), qPrintable(date + u"\n"_s + text));
+        QVERIFY2(text.contains(ind(date)), qPrintable(date + u"\n"_s + text));
 }
 
 void TestReportEngine::titleWithQuotePrintsItsOwnList()
@@ -398,6 +420,365 @@ void TestReportEngine::blankForm()
     const QString text = pdfText(pdf);
     QVERIFY(inOrder(text, {u"كشف رقم (١) سري"_s, u"الرقم القومي"_s, u"١٥"_s, u"المختص"_s}));
     QVERIFY(!has(text, u"الجيزة"_s));
+}
+
+ReportDocument TestReportEngine::document(const QString &file, const std::optional<QString> &title)
+{
+    ReportEngine rt;
+    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
+    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), file));
+    if (title)
+        rt.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
+    return rt.build();
+}
+
+namespace {
+const ReportBlock *grid(const ReportDocument &doc, int n = 0)
+{
+    for (const ReportBlock &b : doc.blocks)
+        if (b.kind == ReportBlock::Kind::Grid && n-- == 0)
+            return &b;
+    return nullptr;
+}
+
+// Words of a PDF page with their boxes, in points from the top left.
+struct Word
+{
+    QString text;
+    QRectF box;
+};
+QList<QList<Word>> pdfWords(const QString &pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, pdf, u"-"_s});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QList<QList<Word>> pages;
+    static const QRegularExpression tag(
+        uR"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<)re"_s);
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(u"<page"_s)) {
+            pages.append(QList<Word>());
+            continue;
+        }
+        pages.last().append({normalise(m.captured(5)),
+                             QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                    QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return pages;
+}
+} // namespace
+
+void TestReportEngine::blankFormServesEveryList()
+{
+    QFile::copy(QStringLiteral(VELMORA_REPORT_SOURCES "/BlankSery1.rpt"),
+                QDir(fx->folder()).filePath(u"BlankSery1.rpt"_s));
+    ReportEngine rt;
+    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), u"BlankSery1.rpt"_s));
+    rt.setBlankForm(true);
+    const QString pdf = out.filePath(u"blank.pdf"_s);
+    rt.setPdfFile(pdf);
+    rt.run();
+    const QString text = pdfText(pdf);
+    // Headed for no group in particular: the group is left to fill.
+    QVERIFY2(has(text, u"بيانات السادة ....."_s), qPrintable(text));
+    QVERIFY(!has(text, u"التجارية"_s) && !has(text, u"اللغات"_s));
+    for (const QString &w : {u"الاسم"_s, u"الرقم القومي"_s, u"المؤهل وتاريخه"_s, u"آخر لجنة"_s,
+                             u"١٢"_s, u"المختص"_s})
+        QVERIFY2(has(text, w), qPrintable(w));
+    // The bold headings read back as words, not letter by letter.
+    for (const QString &w : {u"الرقم القومي"_s, u"الدرجة"_s, u"المالية"_s, u"المؤهل وتاريخه"_s,
+                             u"تاريخ العمل"_s, u"بالوظيفة"_s})
+        QVERIFY2(text.contains(w), qPrintable(w + u"\n"_s + text));
+
+    // Rows tall enough to write in by hand: the ruled lines of the table,
+    // found down the page at 100 dots per inch, stand 8 mm apart or more.
+    QProcess p;
+    p.start(u"pdftoppm"_s, {u"-r"_s, u"100"_s, u"-png"_s, u"-singlefile"_s, pdf,
+                           out.filePath(u"blank"_s)});
+    QVERIFY(p.waitForFinished(60000));
+    const QImage page(out.filePath(u"blank.png"_s));
+    QVERIFY(!page.isNull());
+    // A rule: a dark run across the middle of the page, not a letter.
+    const int x = page.width() / 2;
+    auto rule = [&page, x](int y) {
+        for (int dx = -30; dx <= 30; ++dx)
+            if (qGray(page.pixel(x + dx, y)) > 120)
+                return false;
+        return true;
+    };
+    QList<int> rules;
+    for (int y = 0; y < page.height(); ++y)
+        if (rule(y) && (rules.isEmpty() || y - rules.last() > 3))
+            rules << y;
+    QVERIFY2(rules.size() >= 13, qPrintable(QString::number(rules.size())));
+    const double eightMm = 8 / 25.4 * 100;
+    int rows = 0;
+    for (int i = 1; i < rules.size(); ++i) {
+        const int gap = rules.at(i) - rules.at(i - 1);
+        if (gap < 80) { // the rows of the table, not the space above or below it
+            QVERIFY2(gap >= eightMm - 1, qPrintable(QString::number(gap)));
+            ++rows;
+        }
+    }
+    QVERIFY(rows >= 12);
+}
+
+void TestReportEngine::statisticsAddUp()
+{
+    // No sex stated, a sex number of no meaning, and a title number that
+    // names no title: each still counted, in its own column or row.
+    fx->addEmployee({{u"Name"_s, u"بلا نوع"_s}, {u"TitelIn"_s, 6}, {u"JopJop"_s, 12},
+                     {u"Daraga"_s, 4}, {u"Num14"_s, u"27001010101099"_s}});
+    fx->addEmployee({{u"Name"_s, u"نوع ثالث"_s}, {u"TitelIn"_s, 6}, {u"Kind"_s, 3},
+                     {u"JopJop"_s, 12}, {u"Daraga"_s, 4}, {u"Num14"_s, u"27001010101098"_s}});
+    fx->addEmployee({{u"Name"_s, u"بلا كشف"_s}, {u"TitelIn"_s, 99}, {u"Kind"_s, 1},
+                     {u"JopJop"_s, 777}, {u"Daraga"_s, 4}, {u"Num14"_s, u"27001010101097"_s}});
+    const ReportDocument doc = document(u"EhsaaN.rpt"_s, std::nullopt);
+    for (int t = 0; t < 3; ++t) {
+        const ReportBlock *g = grid(doc, t);
+        QVERIFY(g);
+        QCOMPARE(g->columns.size(), 5);
+        QCOMPARE(g->columns.at(3).heading, u"غير مبين"_s);
+        int sum = 0;
+        for (const QStringList &row : g->rows) {
+            for (int c = 1; c < 5; ++c)
+                QVERIFY2(!row.at(c).isEmpty(), qPrintable(row.join(u'|')));
+            QCOMPARE(row.at(1).toInt() + row.at(2).toInt() + row.at(3).toInt(), row.at(4).toInt());
+            sum += row.at(4).toInt();
+        }
+        // The rows add up to the grand total: 6 + 3 people.
+        QCOMPARE(g->total.value(4), u"9"_s);
+        QCOMPARE(sum, 9);
+        QCOMPARE(g->total.value(3), u"2"_s);
+    }
+    const ReportBlock *byTitle = grid(doc, 0);
+    QCOMPARE(byTitle->rows.back().at(0), u"عنوان غير مسجل"_s);
+    QCOMPARE(byTitle->rows.back().at(4), u"1"_s);
+    // The chart: men and women for every row of the first table.
+    const auto chart = std::find_if(doc.blocks.cbegin(), doc.blocks.cend(), [](const ReportBlock &b) {
+        return b.kind == ReportBlock::Kind::Chart;
+    });
+    QVERIFY(chart != doc.blocks.cend());
+    QCOMPARE(chart->chart.labels.size(), qsizetype(byTitle->rows.size()));
+    QCOMPARE(chart->chart.series.size(), 2);
+    QCOMPARE(chart->chart.series.at(0).name, u"ذكور"_s);
+    const qsizetype commercialRow = chart->chart.labels.indexOf(commercial);
+    QCOMPARE(chart->chart.series.at(0).values.at(commercialRow), 2.0);
+    QCOMPARE(chart->chart.series.at(1).values.at(commercialRow), 1.0);
+
+    const QString text = pdfText(run(u"EhsaaN.rpt"_s, std::nullopt));
+    QVERIFY(inOrder(text, {u"عنوان غير مسجل"_s, u"الإجمالي"_s, u"ثانياً"_s, u"رابعاً"_s,
+                           u"عدد المرشحين في كل كشف"_s, u"ذكور"_s, u"إناث"_s}));
+}
+
+void TestReportEngine::desiresFormWishesAndSignature()
+{
+    const ReportDocument doc = document(u"SortRoasaa.rpt"_s, std::nullopt);
+    const ReportBlock *g = grid(doc);
+    QVERIFY(g);
+    QCOMPARE(g->columns.last().heading, u"التوقيع"_s);
+    const qsizetype wishes = std::distance(
+        g->columns.cbegin(), std::find_if(g->columns.cbegin(), g->columns.cend(),
+                                          [](const ReportColumn &c) { return c.heading == u"الرغبات"; }));
+    QVERIFY(wishes < g->columns.size());
+    QHash<QString, QString> byName;
+    for (const QStringList &row : g->rows) {
+        QVERIFY(row.last().isEmpty()); // signed by hand
+        byName.insert(row.at(1), row.at(wishes));
+    }
+    const QChar nbsp(0x00A0);
+    QCOMPARE(byName.value(u"أحمـــد محمود حسن"_s),
+             u"١-%1الجيزة\n٢-%1إمبابة\n٣-%1العمرانية"_s.arg(nbsp));
+    // Wishes left empty print nothing, not their numbers.
+    QCOMPARE(byName.value(u"سامية فؤاد عبد الله"_s).trimmed(), u"١-%1بنها"_s.arg(nbsp));
+
+    const QString text = pdfText(run(u"SortRoasaa.rpt"_s, std::nullopt));
+    for (const QString &w : {u"التوقيع"_s, u"الجيزة"_s, u"إمبابة"_s, u"العمرانية"_s,
+                             u"بنها"_s, u"يوقع كل مرشح"_s})
+        QVERIFY2(has(text, w), qPrintable(w));
+    QVERIFY(!has(text, u"٢-بنها"_s) && !text.contains(u"٢-\n"_s));
+}
+
+void TestReportEngine::oneDigitStyle_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    for (const QString &f : {u"Seryy00.rpt"_s, u"Seryy1.rpt"_s, u"Seryy2.rpt"_s, u"Seryy3.rpt"_s})
+        QTest::newRow(qPrintable(f)) << f << commercial;
+    QTest::newRow("EhsaaN") << u"EhsaaN.rpt"_s << QString();
+    QTest::newRow("SortRoasaa") << u"SortRoasaa.rpt"_s << QString();
+    QTest::newRow("Sdata") << u"Sdata.rpt"_s << QString();
+}
+
+// Counts, row numbers, IDs, dates and page numbers all in Arabic-Indic
+// digits: not one western digit on the paper.
+void TestReportEngine::oneDigitStyle()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    const QString text =
+        pdfText(run(file, title.isEmpty() ? std::nullopt : std::optional<QString>(title)));
+    QVERIFY(has(text, u"صفحة ١ من"_s));
+    static const QRegularExpression western(u"[0-9]"_s);
+    QVERIFY2(!text.contains(western), qPrintable(text));
+}
+
+void TestReportEngine::runningHeadOnLaterPages()
+{
+    fx->db()->begin();
+    for (int i = 0; i < 40; ++i)
+        fx->addEmployee({{u"Name"_s, u"موظف رقم %1"_s.arg(1000 + i)}, {u"TitelIn"_s, 6},
+                         {u"Kind"_s, 1}, {u"JopJop"_s, 12}, {u"Daraga"_s, 5},
+                         {u"Num14"_s, QString::number(29000000000000LL + i)}});
+    fx->db()->commit();
+    const QStringList pages = pdfPages(run(u"Seryy1.rpt"_s, commercial));
+    QVERIFY(pages.size() >= 2);
+    for (int p = 1; p < pages.size(); ++p) {
+        QVERIFY2(has(pages.at(p), u"كشف رقم (١) سري"_s + commercial), qPrintable(pages.at(p)));
+        QVERIFY(has(pages.at(p), u"مديرية التربية والتعليم بالجيزة"_s));
+    }
+}
+
+// The PDF file, a printer of another resolution and the print preview break
+// the pages at the same rows.
+void TestReportEngine::sameRowsOnEveryDevice()
+{
+    fx->db()->begin();
+    for (int i = 0; i < 150; ++i)
+        fx->addEmployee({{u"Name"_s, u"موظف رقم %1 %2"_s.arg(1000 + i).arg(i % 7 ? u""_s : u"عبد الرحمن إسماعيل"_s)},
+                         {u"TitelIn"_s, 6}, {u"Kind"_s, 1}, {u"JopJop"_s, 12}, {u"Daraga"_s, 5},
+                         {u"Moahal"_s, i % 3 ? u"ب.تجارة 1997"_s : u"بكالوريوس حاسبات ومعلومات 2001"_s},
+                         {u"Num14"_s, QString::number(29000000000000LL + i)}});
+    fx->db()->commit();
+    const ReportDocument doc = document(u"Seryy1.rpt"_s, commercial);
+    const auto planned = reportPagination(doc);
+    QVERIFY(planned.size() >= 4);
+
+    // Each page's rows, by the national IDs found on it.
+    const ReportBlock *table = grid(doc);
+    const qsizetype idColumn = 2;
+    QCOMPARE(table->columns.at(idColumn).heading, u"الرقم القومي"_s);
+    auto rowsOfPages = [&](const QString &pdf) {
+        QList<QList<int>> rows;
+        for (const QString &page : pdfPages(pdf)) {
+            rows.append(QList<int>());
+            for (int r = 0; r < int(table->rows.size()); ++r)
+                if (has(page, arabicIndicDigits(table->rows[size_t(r)].at(idColumn))))
+                    rows.last() << r;
+        }
+        return rows;
+    };
+    QList<QList<int>> expected;
+    for (const auto &page : planned) {
+        expected.append(QList<int>());
+        for (const ReportPageRows &seg : page)
+            for (int r = seg.from; r < seg.to; ++r)
+                expected.last() << r;
+    }
+
+    const QString written = out.filePath(u"writer.pdf"_s);
+    QCOMPARE(writeReportPdf(doc, written), int(planned.size()));
+    QCOMPARE(rowsOfPages(written), expected);
+
+    for (auto mode : {QPrinter::HighResolution, QPrinter::ScreenResolution}) {
+        QPrinter printer(mode);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString printed = out.filePath(u"printer.pdf"_s);
+        QFile::remove(printed);
+        printer.setOutputFileName(printed);
+        QCOMPARE(paintReport(doc, &printer), int(planned.size()));
+        QCOMPARE(rowsOfPages(printed), expected);
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget preview(&printer);
+    connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+            [&doc](QPrinter *p) { paintReport(doc, p); });
+    preview.updatePreview();
+    QCOMPARE(preview.pageCount(), int(planned.size()));
+}
+
+// The closing piece (the signatures) never stands alone on a page: when it
+// does not fit under the table, the last rows go over with it.
+void TestReportEngine::signatureKeepsRowsWithIt()
+{
+    ReportDocument doc;
+    doc.landscape = true;
+    doc.fontSize = 9;
+    ReportBlock table;
+    table.kind = ReportBlock::Kind::Grid;
+    table.columns = {{u"م"_s, 1, true}, {u"الاسم"_s, 5}};
+    ReportBlock signatures;
+    signatures.html = u"<p dir='rtl'>نقر بأن البيانات صحيحة.</p><p>&nbsp;</p><p>&nbsp;</p>"
+                      "<p align='center'><b>المختص</b></p><p>&nbsp;</p>"_s;
+    int carried = 0;
+    for (int n = 1; n <= 90; ++n) {
+        table.rows.push_back({QString::number(n), u"اسم رقم %1"_s.arg(n)});
+        doc.blocks = {table, signatures};
+        const auto pages = reportPagination(doc);
+        int before = 0;
+        for (size_t p = 0; p + 1 < pages.size(); ++p)
+            for (const ReportPageRows &seg : pages[p])
+                before += seg.to - seg.from;
+        const int last = n - before;
+        QVERIFY2(last >= std::min(n, 3),
+                 qPrintable(u"%1 rows: %2 on the last page"_s.arg(n).arg(last)));
+        carried += pages.size() > 1;
+    }
+    QVERIFY(carried > 0); // the case came up
+}
+
+void TestReportEngine::longValuesStayInTheirCells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("length");
+    QTest::newRow("statement, 150 without spaces") << u"Sdata.rpt"_s << 150;
+    QTest::newRow("statement, 300 without spaces") << u"Sdata.rpt"_s << 300;
+    QTest::newRow("list, last committee of 10,000") << u"Seryy00.rpt"_s << 10000;
+}
+
+// A long value wraps or shrinks inside its own cell: the labels and the
+// other values stay, every row keeps its name and ID, and nothing runs into
+// the page footer.
+void TestReportEngine::longValuesStayInTheirCells()
+{
+    QFETCH(QString, file);
+    QFETCH(int, length);
+    const QString value = QString(u"ق"_s).repeated(length);
+    QString pdf;
+    QStringList kept;
+    if (file == u"Sdata.rpt") {
+        fx->exec(u"UPDATE SchoolDa SET SchoolMadena = ?"_s, {value});
+        pdf = run(file, std::nullopt);
+        kept = QStringList{u"اسم ( مديرية / إدارة )"_s, u"اسم المحافظة"_s, u"العنوان / المدينة"_s,
+                           u"الشارع"_s, u"رقم الهاتف"_s, u"العام الدراسي"_s, u"شارع التحرير"_s,
+                           arabicIndicDigits(u"0233352140"_s), u"الجيزة"_s};
+    } else {
+        fx->exec(u"UPDATE Data2009 SET LastKestrin = ? WHERE Num14 = '27001010101011'"_s, {value});
+        pdf = run(file, commercial);
+        kept = QStringList{u"أحمـــد محمود حسن"_s, arabicIndicDigits(u"27001010101011"_s),
+                           u"خالد إبراهيم سالم"_s, u"سامية فؤاد عبد الله"_s};
+    }
+    const QStringList pages = pdfPages(pdf);
+    const QString text = pages.join(u'\n');
+    for (const QString &k : kept)
+        QVERIFY2(has(text, k), qPrintable(k));
+    if (file != u"Sdata.rpt")
+        for (const QString &page : pages)
+            QCOMPARE(has(page, u"أحمـــد محمود حسن"_s),
+                     has(page, arabicIndicDigits(u"27001010101011"_s)));
+    // Nothing runs into the footer: the footer is the lowest line of each
+    // page, and every other word ends well above it.
+    for (const QList<Word> &words : pdfWords(pdf)) {
+        qreal footerTop = 0;
+        for (const Word &w : words)
+            footerTop = std::max(footerTop, w.box.top());
+        for (const Word &w : words)
+            if (w.box.top() < footerTop - 0.5)
+                QVERIFY2(w.box.bottom() < footerTop - 2, qPrintable(w.text));
+    }
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -147,14 +147,17 @@ void TestWorkbook::listAgainstDatabase()
             above << c.text;
     const QString top = above.join(u'\n');
     for (const QString &line : {u"محافظة الجيزة"_s, u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
-                                u"كشف رقم (١) سري"_s, commercial, u"عدد المرشحين بالكشف: 3"_s})
+                                u"كشف رقم (١) سري"_s, commercial,
+                                // the count in the report's digits, as on paper
+                                u"عدد المرشحين بالكشف: ٣"_s})
         QVERIFY2(top.contains(line), qPrintable(line));
     // Side by side as on paper: the directorate on the right (the first
     // column of a right-to-left sheet), the year further left on the same row.
     QVERIFY(s.at(0, 0).text.startsWith(u"محافظة الجيزة\n"_s));
     int year = -1;
+    // The year as printed: the report's digits, kept reading left to right.
     for (int c = 1; c < s.rows[0].size(); ++c)
-        if (s.at(0, c).text.contains(u"العام الدراسي 2026 / 2027"_s))
+        if (s.at(0, c).text.contains(u"العام الدراسي \x202A٢٠٢٦ / ٢٠٢٧\x202C"_s))
             year = c;
     QVERIFY(year > 0);
     // and the directorate's piece spans the columns up to the next piece
@@ -268,12 +271,14 @@ void TestWorkbook::statisticsCountsAreNumbers()
     // Three commercial men; the closing row counts every record.
     const int r = byTitle.rowStarting({commercial});
     QVERIFY(r > 0);
+    // Men, women, sex not stated, total.
     QCOMPARE(byTitle.at(r, 1).text, u"3"_s);
     QVERIFY(byTitle.at(r, 1).number);
-    QCOMPARE(byTitle.at(r, 3).text, u"3"_s);
-    const int total = byTitle.rowStarting({u"الإجمالي"_s, u"3"_s, u"1"_s, u"4"_s});
+    QCOMPARE(byTitle.at(r, 3).text, u"0"_s);
+    QCOMPARE(byTitle.at(r, 4).text, u"3"_s);
+    const int total = byTitle.rowStarting({u"الإجمالي"_s, u"3"_s, u"1"_s, u"0"_s, u"4"_s});
     QVERIFY(total > r);
-    QVERIFY(byTitle.at(total, 3).number);
+    QVERIFY(byTitle.at(total, 4).number);
     QCOMPARE(byTitle.freeze, u"A%1"_s.arg(byTitle.rowStarting({u"الكشف"_s}) + 2));
     // Each sheet carries the report's heading and its own table's title only.
     const QStringList titles{u"أولاً: الأعداد حسب الكشف والنوع"_s, u"ثانياً: الأعداد حسب العمل المكلف به"_s,
