@@ -81,9 +81,11 @@ int firstRead(sqlite3 *db, const QString &password)
 
 QString shownPath(const QString &path)
 {
-    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE: a path's slashes and
-    // dots keep their places in an Arabic sentence.
-    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+    // LEFT-TO-RIGHT EMBEDDING ... POP DIRECTIONAL FORMATTING: a path's
+    // slashes and dots keep their places in an Arabic sentence. (Qt 6.4's
+    // text layout does not honour the newer isolates: a leading slash still
+    // moved to the far end of the path in a message box.)
+    return QChar(0x202A) + QDir::toNativeSeparators(path) + QChar(0x202C);
 }
 
 // ---------------------------------------------------------------- Statement
