@@ -64,19 +64,6 @@ Program runProgram(const QString &folder, const QStringList &args)
     return r;
 }
 
-// Every file of a folder (links as what they point to) with a digest of its bytes.
-QMap<QString, QByteArray> folderDigest(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (file.open(QIODevice::ReadOnly))
-            hash.addData(&file);
-        files.insert(QDir(folder).relativeFilePath(it.filePath()), hash.result());
-    }
-    return files;
-}
 
 } // namespace
 

@@ -3,6 +3,8 @@
 #include "data/databaselock.h"
 #include "data/newdatabase.h"
 
+#include "datafixture.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,11 +16,6 @@ namespace {
 
 const QString fixtures = QStringLiteral(VELMORA_IMPORT_FIXTURES);
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The program copied into a folder of its own, with its database: what
 // "from the program's folder" means.

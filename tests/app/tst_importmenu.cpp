@@ -24,11 +24,6 @@ namespace {
 
 const QString fixtures = QStringLiteral(VELMORA_IMPORT_FIXTURES);
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The answers the user gives, and what was asked.
 struct User

@@ -10,18 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-// Every file of a folder with its bytes, to show that nothing was touched.
-QMap<QString, QByteArray> folderBytes(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();) {
-        QFile file(it.next());
-        files.insert(it.fileName(), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
-    }
-    return files;
-}
-} // namespace
 
 // Starting the windows: one copy of the program per database file, a file
 // that cannot be written said at once, a fatal error ended with status 1.
@@ -48,7 +36,7 @@ private slots:
         // The first copy is another process, holding the file.
         std::unique_ptr<QProcess> first = childrole::start(u"hold-lock"_s, f.dbPath());
         QVERIFY(first);
-        const auto before = folderBytes(f.folder());
+        const auto before = folderDigest(f.folder());
         QVERIFY(before.contains(u"DataSchoolIn.mdb.lock"_s));
 
         QVERIFY(!claimDatabase());
@@ -56,7 +44,7 @@ private slots:
         const QString said = f.fake.messages.constFirst();
         QVERIFY2(said.startsWith(u"البرنامج مفتوح بالفعل على ملف البيانات "_s), qPrintable(said));
         QVERIFY2(said.contains(shownPath(f.dbPath())), qPrintable(said));
-        QCOMPARE(folderBytes(f.folder()), before);
+        QCOMPARE(folderDigest(f.folder()), before);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
         // The first copy dies without a word (a crash, the power gone): the
@@ -82,7 +70,7 @@ private slots:
         Fixture f;
         f.exec(u"UPDATE REP SET Repeat = 1"_s);
         f.closeDb();
-        const auto before = folderBytes(f.folder());
+        const auto before = folderDigest(f.folder());
         ReadOnly readOnly(folder ? f.folder() : f.dbPath());
         if (!readOnly.ok())
             QSKIP("this machine cannot make a file read-only for this user (no chattr +i)");
@@ -107,7 +95,7 @@ private slots:
         QCOMPARE(f.fake.exitStatus, 1);
         QVERIFY(!Navigator::find(u"Form1"_s));
         readOnly.release();
-        QCOMPARE(folderBytes(f.folder()), before);
+        QCOMPARE(folderDigest(f.folder()), before);
     }
 
     // The real platform's end after a fatal error, asked (as a failing load

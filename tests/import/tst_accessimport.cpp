@@ -3,6 +3,8 @@
 #include "data/namekey.h"
 #include "data/newdatabase.h"
 
+#include "datafixture.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,11 +62,6 @@ struct Office
     }
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray digest(const QString &path)
 {

@@ -3,6 +3,8 @@
 // Workbooks read back by another program (openpyxl, with Debian's Python),
 // as an office's spreadsheet would read them.
 
+#include "datafixture.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,10 +103,5 @@ inline QList<Sheet> readWorkbook(const QString &path, QString *error = nullptr)
     return sheets;
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace workbooktesting

@@ -4,6 +4,7 @@
 #include "data/datacontrol.h"
 
 #include <QFileDevice>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
@@ -81,3 +82,9 @@ private:
     bool m_immutable = false;
     QFileDevice::Permissions m_before;
 };
+
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Every file below a folder (links as what they point to) with a digest of
+// its bytes, to show that nothing was touched.
+QMap<QString, QByteArray> folderDigest(const QString &folder);
