@@ -28,11 +28,16 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QValueAxis>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -184,6 +189,182 @@ private:
 
     QRawFont m_raw;
     std::vector<float> m_advance;
+};
+
+// Whether a line reads the same when each of its words is set alone and
+// the words stand side by side from right to left. In a right-to-left line
+// without left-to-right letters or embeddings every neutral takes the
+// line's direction, and numbers stand as units: only a word that mixes
+// western digits with signs such as "-" or "%" (or with Arabic-Indic
+// digits) may read otherwise in the line, as may a word that opens with a
+// mark.
+bool settableWordByWord(const QString &line)
+{
+    bool western = false, sign = false, start = true;
+    for (QChar c : line) {
+        if (c == u' ') {
+            if (western && sign)
+                return false;
+            western = sign = false;
+            start = true;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
+        switch (c.direction()) {
+        case QChar::DirNSM:
+            if (start)
+                return false;
+            break;
+        case QChar::DirAL:
+        case QChar::DirR:
+        case QChar::DirON:
+        case QChar::DirCS:
+            break;
+        case QChar::DirEN:
+            western = true;
+            break;
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirAN:
+            sign = true;
+            break;
+        default:
+            return false;
+        }
+        start = false;
+    }
+    return !(western && sign);
+}
+
+// A line set as glyphs from its left end, in the order they stand.
+struct SetLine
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions; // baseline at y = 0
+    qreal width = 0;
+};
+
+// Sets lines word by word. Names fill whole columns of long lists and
+// never repeat, but their words do: each word is shaped once, and a line is
+// its words put side by side, as the text layout would put them.
+class WordSetter
+{
+public:
+    explicit WordSetter(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font))
+    {
+        const QList<quint32> space = m_raw.glyphIndexesForString(u" "_s);
+        if (!space.isEmpty())
+            m_space = m_raw.advancesForGlyphIndexes(space, QRawFont::UseDesignMetrics).value(0).x();
+    }
+
+    const QRawFont &rawFont() const { return m_raw; }
+
+    // False when the line must be laid out whole.
+    bool set(const QString &line, SetLine *out)
+    {
+        if (m_space <= 0 || line.isEmpty() || !settableWordByWord(line))
+            return false;
+        // The first word stands on the right: words are gathered from the
+        // last to the first, left to right.
+        const QList<QStringView> words = QStringView(line).split(u' ');
+        out->glyphs.clear();
+        out->positions.clear();
+        qreal x = 0;
+        for (auto w = words.crbegin(); w != words.crend(); ++w) {
+            if (w != words.crbegin())
+                x += m_space;
+            if (w->isEmpty())
+                continue;
+            const Word *word = shaped(*w);
+            if (!word)
+                return false;
+            for (qsizetype i = 0; i < word->glyphs.size(); ++i) {
+                out->glyphs << word->glyphs.at(i);
+                out->positions << word->positions.at(i) + QPointF(x, 0);
+            }
+            x += word->width;
+        }
+        out->width = x;
+        return true;
+    }
+
+private:
+    struct Word
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        qreal width = 0;
+        bool ok = false;
+    };
+
+    const Word *shaped(QStringView text)
+    {
+        const QString key = text.toString();
+        auto it = m_words.find(key);
+        if (it == m_words.end()) {
+            if (m_words.size() > 50000)
+                m_words.clear();
+            it = m_words.insert(key, shape(key));
+        }
+        return it->ok ? &*it : nullptr;
+    }
+
+    Word shape(const QString &text) const
+    {
+        Word w;
+        QTextLayout layout(text, m_font, layoutDevice());
+        QTextOption o;
+        o.setTextDirection(Qt::RightToLeft);
+        o.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        o.setWrapMode(QTextOption::NoWrap);
+        o.setUseDesignMetrics(true);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            return w;
+        line.setLineWidth(1e9);
+        const qreal ascent = line.ascent();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        // A letter the face lacks comes from another font: the line is then
+        // laid out whole.
+        if (runs.size() != 1)
+            return w;
+        const QRawFont used = runs.first().rawFont();
+        if (used.familyName() != m_raw.familyName() || used.styleName() != m_raw.styleName()
+            || std::abs(used.pixelSize() - m_raw.pixelSize()) > 1e-3)
+            return w;
+        const QList<quint32> glyphs = runs.first().glyphIndexes();
+        const QList<QPointF> positions = runs.first().positions();
+        QList<int> order(glyphs.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&positions](int a, int b) {
+            return positions.at(a).x() < positions.at(b).x();
+        });
+        for (int i : std::as_const(order)) {
+            w.glyphs << glyphs.at(i);
+            w.positions << positions.at(i) - QPointF(line.x(), ascent);
+        }
+        w.width = line.naturalTextWidth();
+        w.ok = true;
+        return w;
+    }
+
+    QFont m_font;
+    QRawFont m_raw;
+    qreal m_space = 0;
+    QHash<QString, Word> m_words;
+};
+
+// A laid-out text and, once it has gone on paper, its glyphs in the order
+// they stand: a text drawn on many pages is gathered once.
+struct Laid
+{
+    Laid(const QString &text, const QFont &font) : layout(text, font, layoutDevice()) {}
+    QTextLayout layout;
+    std::optional<QList<QGlyphRun>> inOrder;
 };
 
 struct CellStyle
@@ -398,6 +579,8 @@ private:
         const qreal upper = (*bound)(text);
         if (upper >= 0 && upper * 1.02 + mm(0.2) <= width)
             return true;
+        if (setter(bold, step).set(text, &m_set))
+            return m_set.width <= width;
         return QFontMetricsF(font(bold, step), layoutDevice()).horizontalAdvance(text) <= width;
     }
 
@@ -421,6 +604,18 @@ private:
             return f;
         if (fitsOnOneLine(text, bold, 0, width))
             return f;
+        if (text.contains(QChar::LineSeparator)) {
+            // Lines that each fit stand as they are: a set of wishes, one
+            // to a line.
+            const QStringList lines = text.split(QChar::LineSeparator);
+            if (std::all_of(lines.cbegin(), lines.cend(), [&](const QString &l) {
+                    return fitsOnOneLine(l, bold, 0, width);
+                })) {
+                f.lines = int(lines.size());
+                f.height = f.lines * lineHeight(bold, 0);
+                return f;
+            }
+        }
         const bool oneWord = !text.contains(u' ') && !text.contains(QChar::LineSeparator);
         if (oneWord) {
             for (int step = 1; step <= 2; ++step)
@@ -479,17 +674,16 @@ private:
     // The laid-out text of a cell; values repeat down a column (titles,
     // jobs, places), so each is shaped once. A text on one line (width 0)
     // is set from its left end and placed by the cell.
-    const QTextLayout &laidOut(const QString &text, bool bold, int step, bool centre, qreal width,
-                               Reuse &reuse)
+    Laid &laidOut(const QString &text, bool bold, int step, bool centre, qreal width, Reuse &reuse)
     {
         auto make = [&] {
-            auto layout = std::make_shared<QTextLayout>(text, font(bold, step), layoutDevice());
+            auto laid = std::make_shared<Laid>(text, font(bold, step));
             QTextOption o = cellOption(centre, width > 0);
             if (width <= 0)
                 o.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-            layout->setTextOption(o);
-            shape(*layout, width > 0 ? width : mm(1000));
-            return layout;
+            laid->layout.setTextOption(o);
+            shape(laid->layout, width > 0 ? width : mm(1000));
+            return laid;
         };
         if (!reuse.worthKeeping()) {
             m_scratch = make();
@@ -539,14 +733,23 @@ private:
     // write a right-to-left run from its right end, and a reader may take
     // each letter of it for a word of its own. The preview records pictures,
     // which keep glyphs only as outlines; it gets the text as such.
-    void drawText(QPainter &p, const QTextLayout &layout, QPointF at) const
+    void drawText(QPainter &p, Laid &laid, QPointF at) const
     {
         if (!m_glyphsInOrder) {
-            layout.draw(&p, at);
+            laid.layout.draw(&p, at);
             return;
         }
-        at += layout.position();
-        for (QGlyphRun run : layout.glyphRuns()) {
+        if (!laid.inOrder)
+            laid.inOrder = glyphsInOrder(laid.layout);
+        at += laid.layout.position();
+        for (const QGlyphRun &run : std::as_const(*laid.inOrder))
+            p.drawGlyphRun(at, run);
+    }
+
+    static QList<QGlyphRun> glyphsInOrder(const QTextLayout &layout)
+    {
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun &run : runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             QList<int> order(glyphs.size());
@@ -566,8 +769,8 @@ private:
             run.setGlyphIndexes(g);
             run.setPositions(pos);
             run.setRightToLeft(false);
-            p.drawGlyphRun(at, run);
         }
+        return runs;
     }
 
     static void drawDocument(QPainter &p, QTextDocument &doc, const QRectF &clip)
@@ -602,17 +805,60 @@ private:
             p.drawGlyphRun(QPointF(x, top + m_ascent[style.bold ? 1 : 0][f.size]), run);
             return;
         }
+        if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top))
+            return;
         if (f.lines == 1 && !f.text.contains(QChar::LineSeparator)) {
-            const QTextLayout &layout = laidOut(f.text, style.bold, f.size, false, 0, reuse);
-            const qreal w = layout.lineAt(0).naturalTextWidth();
+            Laid &laid = laidOut(f.text, style.bold, f.size, false, 0, reuse);
+            const qreal w = laid.layout.lineAt(0).naturalTextWidth();
             const qreal x = style.centre ? cell.left() + (cell.width() - w) / 2
                                          : cell.right() - m_padX - w;
-            drawText(p, layout, QPointF(x, top));
+            drawText(p, laid, QPointF(x, top));
             return;
         }
         // Measured to fit: it stays inside its cell.
         drawText(p, laidOut(f.text, style.bold, f.size, style.centre, inner, reuse),
                  QPointF(cell.left() + m_padX, top));
+    }
+
+    WordSetter &setter(bool bold, int step)
+    {
+        std::unique_ptr<WordSetter> &s = m_setters[bold ? 1 : 0][step];
+        if (!s)
+            s = std::make_unique<WordSetter>(font(bold, step));
+        return *s;
+    }
+
+    static void drawSet(QPainter &p, const WordSetter &setter, const SetLine &line, QPointF at)
+    {
+        QGlyphRun run;
+        run.setRawFont(setter.rawFont());
+        run.setGlyphIndexes(line.glyphs);
+        run.setPositions(line.positions);
+        p.drawGlyphRun(at, run);
+    }
+
+    // A cell whose lines stand as given, each set word by word; false when
+    // a line must be laid out whole.
+    bool drawSetLines(QPainter &p, const Fit &f, CellStyle style, const QRectF &cell, qreal top)
+    {
+        const QStringList lines = f.text.split(QChar::LineSeparator);
+        if (lines.size() != f.lines)
+            return false;
+        WordSetter &s = setter(style.bold, f.size);
+        std::vector<SetLine> set(size_t(lines.size()));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (!s.set(lines.at(i), &set[size_t(i)]))
+                return false;
+        const qreal inner = cell.width() - 2 * m_padX;
+        const qreal step = lineHeight(style.bold, f.size);
+        qreal baseline = top + m_ascent[style.bold ? 1 : 0][f.size];
+        for (const SetLine &line : set) {
+            const qreal x = style.centre ? cell.left() + m_padX + (inner - line.width) / 2
+                                         : cell.right() - m_padX - line.width;
+            drawSet(p, s, line, QPointF(x, baseline));
+            baseline += step;
+        }
+        return true;
     }
 
     // Height of one row, measured. The heading row and the closing row are
@@ -1032,21 +1278,30 @@ private:
         scene.render(&p, target, QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
     }
 
+    // A line of the page's frame, laid out once for all pages.
+    static std::unique_ptr<Laid> frameLine(const QString &text, const QFont &font,
+                                           Qt::Alignment align, qreal width)
+    {
+        auto laid = std::make_unique<Laid>(text, font);
+        QTextOption o;
+        o.setTextDirection(Qt::RightToLeft);
+        o.setAlignment(align);
+        laid->layout.setTextOption(o);
+        shape(laid->layout, width);
+        return laid;
+    }
+
     void drawHead(QPainter &p)
     {
         if (m_doc.runningHead.isEmpty())
             return;
-        // One line: a head too long for it is cut short.
-        const QString head = QFontMetricsF(m_smallBold, layoutDevice())
-                                 .elidedText(m_doc.runningHead, Qt::ElideLeft, m_width);
-        QTextLayout layout(head, m_smallBold, layoutDevice());
-        QTextOption o;
-        o.setTextDirection(Qt::RightToLeft);
-        o.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        o.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(o);
-        shape(layout, m_width);
-        drawText(p, layout, QPointF(0, 0));
+        if (!m_headLine) {
+            // One line: a head too long for it is cut short.
+            const QString head = QFontMetricsF(m_smallBold, layoutDevice())
+                                     .elidedText(m_doc.runningHead, Qt::ElideLeft, m_width);
+            m_headLine = frameLine(head, m_smallBold, Qt::AlignRight | Qt::AlignAbsolute, m_width);
+        }
+        drawText(p, *m_headLine, QPointF(0, 0));
         const qreal rule = QFontMetricsF(m_smallBold, layoutDevice()).height() + mm(1);
         p.setPen(QPen(Qt::black, mm(0.2)));
         p.drawLine(QLineF(0, rule, m_width, rule));
@@ -1054,23 +1309,25 @@ private:
 
     void drawFooter(QPainter &p, int page, int total)
     {
-        const QString number = u"صفحة %1 من %2"_s.arg(page).arg(total);
-        QTextLayout layout(m_doc.arabicIndic ? arabicIndicDigits(number) : number, m_small,
-                           layoutDevice());
-        QTextOption o;
-        o.setTextDirection(Qt::RightToLeft);
-        o.setAlignment(Qt::AlignHCenter);
-        layout.setTextOption(o);
-        const qreal h = shape(layout, m_width);
-        drawText(p, layout, QPointF(0, m_height - h));
+        QString number = u"صفحة %1 من %2"_s.arg(page).arg(total);
+        if (m_doc.arabicIndic)
+            number = arabicIndicDigits(number);
+        const QFontMetricsF metrics(m_small, layoutDevice());
+        if (!m_smallSetter)
+            m_smallSetter = std::make_unique<WordSetter>(m_small);
+        if (m_glyphsInOrder && m_smallSetter->set(number, &m_set)) {
+            drawSet(p, *m_smallSetter, m_set,
+                    QPointF((m_width - m_set.width) / 2, m_height - metrics.height() + metrics.ascent()));
+        } else {
+            const auto laid = frameLine(number, m_small, Qt::AlignHCenter, m_width);
+            drawText(p, *laid, QPointF(0, m_height - laid->layout.boundingRect().height()));
+        }
         if (!m_doc.name.isEmpty()) {
-            QTextLayout name(m_doc.name, m_small, layoutDevice());
-            QTextOption r;
-            r.setTextDirection(Qt::RightToLeft);
-            r.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-            name.setTextOption(r);
-            const qreal nh = shape(name, m_width / 3);
-            drawText(p, name, QPointF(m_width - m_width / 3, m_height - nh));
+            if (!m_nameLine)
+                m_nameLine = frameLine(m_doc.name, m_small, Qt::AlignRight | Qt::AlignAbsolute,
+                                       m_width / 3);
+            drawText(p, *m_nameLine,
+                     QPointF(m_width - m_width / 3, m_height - m_nameLine->layout.boundingRect().height()));
         }
     }
 
@@ -1080,9 +1337,13 @@ private:
     qreal m_ascent[2][kSizes];
     std::unique_ptr<QRawFont> m_raw[2][kSizes];
     std::vector<Reuse> m_reuse = std::vector<Reuse>(64);
-    std::shared_ptr<QTextLayout> m_scratch;
+    std::shared_ptr<Laid> m_scratch;
     bool m_glyphsInOrder = false;
     std::unique_ptr<WidthBound> m_bounds[2][kSizes];
+    std::unique_ptr<WordSetter> m_setters[2][kSizes];
+    std::unique_ptr<WordSetter> m_smallSetter;
+    std::unique_ptr<Laid> m_headLine, m_nameLine;
+    SetLine m_set;
     QFont m_small, m_smallBold;
     qreal m_width, m_height, m_footer, m_head, m_bodyHeight, m_padX, m_padY, m_gap,
         m_maxCellHeight;
@@ -1092,11 +1353,37 @@ private:
     std::vector<Grid> m_grids;
     std::vector<bool> m_prepared;
     QHash<QString, Fit> m_fits;
-    QHash<QString, std::shared_ptr<QTextLayout>> m_lines;
+    QHash<QString, std::shared_ptr<Laid>> m_lines;
+};
+
+// Qt's PDF writer fills a buffer of megabytes for every page and lets it go
+// at the next. By default glibc hands such memory back to the system each
+// time and faults it in again, which costs a fifth of writing a long report:
+// while pages are written it is kept, and given back at the end.
+class KeepPageBuffers
+{
+public:
+    KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    }
+    ~KeepPageBuffers()
+    {
+#ifdef __GLIBC__
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+#endif
+    }
+    KeepPageBuffers(const KeepPageBuffers &) = delete;
+    KeepPageBuffers &operator=(const KeepPageBuffers &) = delete;
 };
 
 int paintOn(const ReportDocument &doc, QPagedPaintDevice *device)
 {
+    const KeepPageBuffers keep;
     Report report(doc);
     const QPageLayout layout = device->pageLayout();
     auto next = [device] { device->newPage(); };
