@@ -258,18 +258,31 @@ public:
             m_pen = state.pen();
         if (flags & DirtyBrush)
             m_brush = state.brush();
-        if (flags & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled)) {
+        // Clips are kept on the page, each in the matrix of its time; an
+        // intersecting clip adds to those before it.
+        if (flags & (DirtyClipPath | DirtyClipRegion)) {
             QPainterPath clip;
-            bool on = state.isClipEnabled() && state.clipOperation() != Qt::NoClip;
-            if (on) {
-                if (flags & DirtyClipRegion)
-                    clip.addRegion(state.clipRegion());
-                else
-                    clip = state.clipPath();
-                clip = m_matrix.map(clip);
+            if (flags & DirtyClipRegion)
+                clip.addRegion(state.clipRegion());
+            else
+                clip = state.clipPath();
+            clip = m_matrix.map(clip);
+            switch (state.clipOperation()) {
+            case Qt::NoClip:
+                m_clips.clear();
+                break;
+            case Qt::ReplaceClip:
+                m_clips = {clip};
+                break;
+            case Qt::IntersectClip:
+                m_clips << clip;
+                break;
             }
-            setClip(on, clip);
         }
+        if (flags & DirtyClipEnabled)
+            m_clipEnabled = state.isClipEnabled();
+        if (flags & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
+            applyClip();
     }
 
     void drawRects(const QRectF *rects, int count) override
@@ -591,12 +604,15 @@ private:
         m_page.reserve(1 << 16);
         m_fill = m_stroke = QColor();
         m_lineWidth = -1;
+        m_strokeStyle = -1;
         m_clipOpen = false;
         // Pixels from the top left corner onto the page's points.
         m_page += "q ";
         for (double v : {m_scale, 0.0, 0.0, -m_scale, 0.0, m_pagePt.height()})
             number(m_page, v);
         m_page += "cm\n";
+        // A clip in force goes over to the new page.
+        applyClip();
     }
 
     void endPage()
@@ -610,7 +626,7 @@ private:
         m_page.clear();
     }
 
-    void setClip(bool on, const QPainterPath &clip)
+    void applyClip()
     {
         if (m_clipOpen) {
             m_page += "Q\n";
@@ -618,14 +634,17 @@ private:
             // What the closed state set is gone with it.
             m_fill = m_stroke = QColor();
             m_lineWidth = -1;
+            m_strokeStyle = -1;
         }
-        if (!on)
+        if (!m_clipEnabled || m_clips.isEmpty())
             return;
         m_page += "q ";
-        const QList<QPolygonF> parts = clip.toFillPolygons();
-        for (const QPolygonF &poly : parts)
-            polygon(poly, true);
-        m_page += parts.isEmpty() ? "0 0 m W n\n" : "W n\n";
+        for (const QPainterPath &clip : std::as_const(m_clips)) {
+            const QList<QPolygonF> parts = clip.toFillPolygons();
+            for (const QPolygonF &poly : parts)
+                polygon(poly, true);
+            m_page += parts.isEmpty() ? "0 0 m W n\n" : "W n\n";
+        }
         m_clipOpen = true;
     }
 
@@ -677,7 +696,19 @@ private:
                 number(m_page, w);
                 m_page += "w ";
             }
-            m_page += m_pen.style() == Qt::SolidLine ? "[] 0 d " : "[30 30] 0 d ";
+            // Ends, corners and dashes as the pen has them, said once.
+            const int cap = m_pen.capStyle() == Qt::RoundCap ? 1 : m_pen.capStyle() == Qt::SquareCap ? 2 : 0;
+            const int join = m_pen.joinStyle() == Qt::RoundJoin ? 1 : m_pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
+            const bool dashed = m_pen.style() != Qt::SolidLine;
+            const int stroke = cap | join << 2 | int(dashed) << 4;
+            if (stroke != m_strokeStyle) {
+                m_strokeStyle = stroke;
+                m_page += QByteArray::number(cap) + " J " + QByteArray::number(join) + " j ";
+                m_page += '[';
+                if (dashed)
+                    number(m_page, 3 * std::max<qreal>(w, 1));
+                m_page += "] 0 d ";
+            }
         }
         const bool evenOdd = rule == Qt::OddEvenFill;
         if (fill && stroke)
@@ -818,7 +849,10 @@ private:
     QBrush m_brush;
     QColor m_fill, m_stroke;
     qreal m_lineWidth = -1;
+    int m_strokeStyle = -1;
     bool m_clipOpen = false;
+    bool m_clipEnabled = false;
+    QList<QPainterPath> m_clips; // page coordinates
     QMap<QString, Face> m_faces;
     QMap<QByteArray, int> m_images;
 };
