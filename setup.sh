@@ -8,11 +8,12 @@ cd "$(dirname "$0")"
 
 mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
-          libsqlcipher-dev libicu-dev libkainjow-mustache-dev libxlsxwriter-dev python3-fonttools fonts-dejavu-core
+          libsqlcipher-dev libicu-dev libkainjow-mustache-dev libxlsxwriter-dev libharfbuzz-dev zlib1g-dev python3-fonttools fonts-dejavu-core
           fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev)
-# The tests read PDFs back with pdftotext and workbooks with openpyxl;
+# The tests read PDFs back with pdftotext, check their make with qpdf, and
+# read workbooks with openpyxl;
 # mdbtools' command line is the import benchmark's floor.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools)
+[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf)
 
 missing=()
 for p in "${packages[@]}"; do

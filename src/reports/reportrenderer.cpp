@@ -2,6 +2,7 @@
 
 #include "data/engineerror.h"
 #include "kit/progress.h"
+#include "reports/pdfwriter.h"
 #include "reports/previewdevice.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,7 +17,6 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -328,16 +328,18 @@ private:
         const qreal ascent = line.ascent();
         layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
-        // A letter the face lacks comes from another font: the line is then
-        // laid out whole.
-        if (runs.size() != 1)
-            return w;
-        const QRawFont used = runs.first().rawFont();
-        if (used.familyName() != m_raw.familyName() || used.styleName() != m_raw.styleName()
-            || std::abs(used.pixelSize() - m_raw.pixelSize()) > 1e-3)
-            return w;
-        const QList<quint32> glyphs = runs.first().glyphIndexes();
-        const QList<QPointF> positions = runs.first().positions();
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (const QGlyphRun &run : runs) {
+            // A letter the face lacks comes from another font: the line is
+            // then laid out whole.
+            const QRawFont used = run.rawFont();
+            if (used.familyName() != m_raw.familyName() || used.styleName() != m_raw.styleName()
+                || std::abs(used.pixelSize() - m_raw.pixelSize()) > 1e-3)
+                return w;
+            glyphs << run.glyphIndexes();
+            positions << run.positions();
+        }
         QList<int> order(glyphs.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&positions](int a, int b) {
@@ -366,6 +368,20 @@ struct Laid
     QTextLayout layout;
     std::optional<QList<QGlyphRun>> inOrder;
 };
+
+// Glyphs on paper, in the order they stand. Our own PDF file learns from a
+// run's direction which brackets are turned; Qt's writer would write a
+// right-to-left run from its right end, so it gets every run as left to
+// right.
+void paintGlyphs(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
+{
+    if (PdfPaintDevice::drawGlyphs(p, runs, at))
+        return;
+    for (QGlyphRun run : runs) {
+        run.setRightToLeft(false);
+        p.drawGlyphRun(at, run);
+    }
+}
 
 struct CellStyle
 {
@@ -569,19 +585,50 @@ private:
         return h;
     }
 
-    bool fitsOnOneLine(const QString &text, bool bold, int step, qreal width)
+    // Whether a line fits, when that is known without laying it out.
+    std::optional<bool> fitsCheaply(const QString &text, bool bold, int step, qreal width)
     {
-        if (text.contains(QChar::LineSeparator))
-            return false;
         std::unique_ptr<WidthBound> &bound = m_bounds[bold ? 1 : 0][step];
         if (!bound)
             bound = std::make_unique<WidthBound>(font(bold, step));
         const qreal upper = (*bound)(text);
         if (upper >= 0 && upper * 1.02 + mm(0.2) <= width)
             return true;
+        // Digits have no joining forms: the sum is the number's width. Row
+        // numbers and IDs never repeat, and are not worth shaping.
+        if (upper >= 0 && plainNumber(text))
+            return upper <= width;
         if (setter(bold, step).set(text, &m_set))
             return m_set.width <= width;
+        return std::nullopt;
+    }
+
+    bool fitsOnOneLine(const QString &text, bool bold, int step, qreal width)
+    {
+        if (text.contains(QChar::LineSeparator))
+            return false;
+        if (const std::optional<bool> fits = fitsCheaply(text, bold, step, width))
+            return *fits;
         return QFontMetricsF(font(bold, step), layoutDevice()).horizontalAdvance(text) <= width;
+    }
+
+    // A text whose lines each fit as they are, found without laying it out:
+    // most cells of a long list. Such fits are not kept.
+    bool fitsAsItStands(const QString &text, bool bold, qreal width, Fit *f)
+    {
+        f->text = text;
+        f->height = lineHeight(bold, 0);
+        if (text.isEmpty())
+            return true;
+        if (!text.contains(QChar::LineSeparator))
+            return fitsCheaply(text, bold, 0, width).value_or(false);
+        const QStringList lines = text.split(QChar::LineSeparator);
+        for (const QString &l : lines)
+            if (!fitsCheaply(l, bold, 0, width).value_or(false))
+                return false;
+        f->lines = int(lines.size());
+        f->height = f->lines * lineHeight(bold, 0);
+        return true;
     }
 
     qreal wrappedHeight(const QString &text, bool bold, int step, qreal width, int *lines)
@@ -652,8 +699,11 @@ private:
     // The fit of a text in a column, worked out once: a value that repeats
     // down a column (a title, a job, a set of wishes) is measured once, and
     // the drawing reuses what the measuring found.
-    const Fit &fitted(const QString &text, bool bold, qreal width)
+    Fit fitted(const QString &text, bool bold, qreal width)
     {
+        Fit plain;
+        if (fitsAsItStands(text, bold, width, &plain))
+            return plain;
         const quint32 w = quint32(width);
         const QString key = text + QChar(bold ? u'b' : u'r') + QChar(char16_t(w >> 16))
                             + QChar(char16_t(w & 0xFFFF));
@@ -742,13 +792,15 @@ private:
         if (!laid.inOrder)
             laid.inOrder = glyphsInOrder(laid.layout);
         at += laid.layout.position();
-        for (const QGlyphRun &run : std::as_const(*laid.inOrder))
-            p.drawGlyphRun(at, run);
+        paintGlyphs(p, *laid.inOrder, at);
     }
 
     static QList<QGlyphRun> glyphsInOrder(const QTextLayout &layout)
     {
-        QList<QGlyphRun> runs = layout.glyphRuns();
+        // Line by line: a run never reaches over two lines.
+        QList<QGlyphRun> runs;
+        for (int l = 0; l < layout.lineCount(); ++l)
+            runs << layout.lineAt(l).glyphRuns();
         for (QGlyphRun &run : runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -768,7 +820,6 @@ private:
             }
             run.setGlyphIndexes(g);
             run.setPositions(pos);
-            run.setRightToLeft(false);
         }
         return runs;
     }
@@ -802,7 +853,7 @@ private:
             const QGlyphRun run = numberRun(f.text, style.bold, f.size, &w);
             const qreal x = style.centre ? cell.left() + (cell.width() - w) / 2
                                          : cell.right() - m_padX - w;
-            p.drawGlyphRun(QPointF(x, top + m_ascent[style.bold ? 1 : 0][f.size]), run);
+            paintGlyphs(p, {run}, QPointF(x, top + m_ascent[style.bold ? 1 : 0][f.size]));
             return;
         }
         if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top))
@@ -834,7 +885,9 @@ private:
         run.setRawFont(setter.rawFont());
         run.setGlyphIndexes(line.glyphs);
         run.setPositions(line.positions);
-        p.drawGlyphRun(at, run);
+        // The line is right to left: its brackets are turned.
+        run.setRightToLeft(true);
+        paintGlyphs(p, {run}, at);
     }
 
     // A cell whose lines stand as given, each set word by word; false when
@@ -852,7 +905,8 @@ private:
         const qreal inner = cell.width() - 2 * m_padX;
         const qreal step = lineHeight(style.bold, f.size);
         qreal baseline = top + m_ascent[style.bold ? 1 : 0][f.size];
-        for (const SetLine &line : set) {
+        for (size_t i = 0; i < set.size(); ++i) {
+            const SetLine &line = set[i];
             const qreal x = style.centre ? cell.left() + m_padX + (inner - line.width) / 2
                                          : cell.right() - m_padX - line.width;
             drawSet(p, s, line, QPointF(x, baseline));
@@ -1418,15 +1472,22 @@ std::vector<std::vector<ReportPageRows>> reportPagination(const ReportDocument &
 
 int writeReportPdf(const ReportDocument &doc, const QString &path)
 {
-    QPdfWriter writer(path);
-    // At the layout's own resolution nothing is scaled on the way.
-    writer.setResolution(int(kDpi));
-    writer.setCreator(u"Velmora"_s);
-    writer.setTitle(doc.name);
-    applyPageLayout(doc, &writer);
+    const QString failed = u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QFileInfo(path).absoluteFilePath());
+    // Laid out and drawn at the layout's own resolution: nothing is scaled
+    // on the way, and the page's corner is the origin.
+    PdfPaintDevice pdf(path, paperMm(doc.landscape), int(kDpi));
+    pdf.setTitle(doc.name);
+    pdf.setCreator(u"Velmora"_s);
+    const QPageLayout whole(QPageSize(QPageSize::A4),
+                            doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                            QMarginsF(), QPageLayout::Millimeter);
+    Report report(doc);
     try {
-        return paintOn(doc, &writer);
+        report.paint(&pdf, whole, [&pdf] { pdf.newPage(); }, true);
     } catch (const EngineError &) {
-        throw EngineError(u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QFileInfo(path).absoluteFilePath()));
+        throw EngineError(failed);
     }
+    if (!pdf.finish())
+        throw EngineError(failed);
+    return report.pageCount();
 }

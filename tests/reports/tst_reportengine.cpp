@@ -47,6 +47,7 @@ private slots:
     void signatureKeepsRowsWithIt();
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
+    void writtenFilesReadAsWritten();
 
 private:
     ReportDocument document(const QString &file, const std::optional<QString> &title);
@@ -778,6 +779,31 @@ void TestReportEngine::longValuesStayInTheirCells()
         for (const Word &w : words)
             if (w.box.top() < footerTop - 0.5)
                 QVERIFY2(w.box.bottom() < footerTop - 2, qPrintable(w.text));
+    }
+}
+
+// What a PDF reader's search finds: the list's title with its brackets as
+// typed, a mark kept on its letter, and files any reader can open.
+void TestReportEngine::writtenFilesReadAsWritten()
+{
+    auto bare = [](const QString &t) {
+        QString out = t;
+        out.removeIf([](QChar c) { return c.isSpace(); });
+        return out;
+    };
+    const QString list = run(u"Seryy1.rpt"_s, commercial);
+    const QString listText = bare(pdfText(list));
+    QVERIFY2(listText.contains(bare(commercial)), qPrintable(listText.left(400)));
+    QVERIFY(!listText.contains(u")موجهو"_s));
+
+    const QString statistics = run(u"EhsaaN.rpt"_s, std::nullopt);
+    QVERIFY(bare(pdfText(statistics)).contains(u"ثانياً"_s));
+    const QString desires = run(u"SortRoasaa.rpt"_s, std::nullopt);
+    for (const QString &pdf : {list, statistics, desires}) {
+        QProcess check;
+        check.start(u"qpdf"_s, {u"--check"_s, pdf});
+        QVERIFY(check.waitForFinished(60000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
     }
 }
 

@@ -57,6 +57,21 @@ QImage printed(const ReportDocument &doc, int page, const QString &folder)
     return QImage(png + u".pgm"_s).convertToFormat(QImage::Format_Grayscale8);
 }
 
+// The page of the PDF file the program writes itself, read back as an
+// image.
+QImage written(const ReportDocument &doc, int page, const QString &folder)
+{
+    const QString pdf = folder + u"/written.pdf"_s;
+    QFile::remove(pdf);
+    writeReportPdf(doc, pdf);
+    QProcess p;
+    const QString png = folder + u"/written"_s;
+    p.start(u"pdftoppm"_s, {u"-r"_s, QString::number(kDpi), u"-gray"_s, u"-singlefile"_s, u"-f"_s,
+                           QString::number(page), u"-l"_s, QString::number(page), pdf, png});
+    p.waitForFinished(60000);
+    return QImage(png + u".pgm"_s).convertToFormat(QImage::Format_Grayscale8);
+}
+
 // The page previewed: the preview widget's own page, painted as the widget
 // paints it on the screen, at the same scale.
 QImage previewed(const ReportDocument &doc, int page, QSize size)
@@ -195,6 +210,14 @@ void TestReportPreview::previewShowsWhatPrints()
     QVERIFY2(differ == 0 || differ * 5 < changed,
              qPrintable(u"preview differs from print in %1 places, a turned page in %2"_s
                             .arg(differ).arg(changed)));
+
+    // The PDF file the program writes shows the page as printed too.
+    const QImage own = written(doc, page, out.path());
+    QVERIFY(!own.isNull());
+    const int fileDiffers = differences(print, own);
+    QVERIFY2(fileDiffers == 0 || fileDiffers * 5 < changed,
+             qPrintable(u"the written file differs from print in %1 places, a turned page in %2"_s
+                            .arg(fileDiffers).arg(changed)));
 }
 
 QTEST_MAIN(TestReportPreview)
