@@ -131,6 +131,7 @@ struct Face
     std::set<quint32> used; // codes: glyphs, and turned glyphs above kTurned
     std::optional<QHash<quint32, QString>> letters;
     QHash<quint32, int> widths; // thousandths of the size, as the file states them
+    std::optional<bool> room;
 
     const QHash<quint32, QString> &lettersOfGlyphs()
     {
@@ -139,18 +140,32 @@ struct Face
         return *letters;
     }
 
+    // A face of more glyphs than that has no room for turned codes.
+    bool roomForTurned()
+    {
+        if (!room) {
+            const QByteArray maxp = raw.fontTable("maxp");
+            const uint glyphs = maxp.size() >= 6 ? uint(uchar(maxp[4])) << 8 | uchar(maxp[5]) : 0;
+            room = glyphs > 0 && glyphs < kTurned;
+        }
+        return *room;
+    }
+
     quint32 code(quint32 glyph, bool rightToLeft)
     {
-        if (!rightToLeft || glyph >= kTurned)
+        if (!rightToLeft || glyph >= kTurned || !roomForTurned())
             return glyph;
         const QString letter = lettersOfGlyphs().value(glyph);
         return letter.size() == 1 && letter.at(0).hasMirrored() ? glyph | kTurned : glyph;
     }
 
+    quint32 glyphOf(quint32 code) { return (code & kTurned) && roomForTurned() ? code & ~kTurned : code; }
+
     QString letterOf(quint32 code)
     {
-        const QString letter = lettersOfGlyphs().value(code & ~kTurned);
-        if (code & kTurned)
+        const bool turned = (code & kTurned) && roomForTurned();
+        const QString letter = lettersOfGlyphs().value(turned ? code & ~kTurned : code);
+        if (turned && !letter.isEmpty())
             return QString(letter.at(0).mirroredChar());
         return letter;
     }
@@ -190,7 +205,7 @@ struct Tables
 };
 
 // The font program holding only the glyphs used, at their own numbers.
-QByteArray subsetProgram(const Face &face)
+QByteArray subsetProgram(Face &face)
 {
     hb_face_t *whole = hb_face_create_for_tables(Tables::table, new Tables{&face.raw, {}},
                                                  [](void *p) { delete static_cast<Tables *>(p); });
@@ -200,7 +215,7 @@ QByteArray subsetProgram(const Face &face)
         hb_set_t *glyphs = hb_subset_input_glyph_set(input);
         hb_set_add(glyphs, 0);
         for (quint32 g : face.used)
-            hb_set_add(glyphs, g & ~kTurned);
+            hb_set_add(glyphs, face.glyphOf(g));
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
         // Shaping is done: the tables it reads have no place in the file.
         hb_set_t *drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
@@ -557,7 +572,8 @@ public:
                            + "\n0000000000 65535 f \n";
         for (qint64 offset : std::as_const(m_offsets)) {
             char line[24];
-            std::snprintf(line, sizeof line, "%010lld 00000 n \n", static_cast<long long>(offset));
+            std::snprintf(line, sizeof line, "%010lld %05d %c \n", static_cast<long long>(std::max<qint64>(offset, 0)),
+                          offset < 0 ? 65535 : 0, offset < 0 ? 'f' : 'n');
             table += line;
         }
         table += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root "
@@ -723,6 +739,16 @@ private:
 
     Face &faceOf(const QRawFont &raw)
     {
+        // Runs come in long stretches of one face.
+        if (m_lastFace && raw == m_lastRaw)
+            return *m_lastFace;
+        m_lastRaw = raw;
+        m_lastFace = &lookUpFace(raw);
+        return *m_lastFace;
+    }
+
+    Face &lookUpFace(const QRawFont &raw)
+    {
         const QString key = raw.familyName() + u'|' + raw.styleName();
         auto it = m_faces.find(key);
         if (it == m_faces.end()) {
@@ -776,14 +802,14 @@ private:
                                    + " >>");
             QByteArray widths;
             for (quint32 code : face.used)
-                widths += QByteArray::number(code) + " [" + QByteArray::number(width(face, code & ~kTurned))
+                widths += QByteArray::number(code) + " [" + QByteArray::number(width(face, face.glyphOf(code)))
                           + "] ";
             // Codes are glyphs but for the turned brackets, mapped back.
             QByteArray glyphMap = "/Identity";
-            if (!face.used.empty() && *face.used.rbegin() >= kTurned) {
+            if (!face.used.empty() && *face.used.rbegin() >= kTurned && face.roomForTurned()) {
                 QByteArray map;
                 for (quint32 code = 0; code <= *face.used.rbegin(); ++code) {
-                    const quint32 g = code & ~kTurned;
+                    const quint32 g = face.glyphOf(code);
                     map += char(g >> 8);
                     map += char(g & 0xFF);
                 }
@@ -853,7 +879,9 @@ private:
     bool m_clipOpen = false;
     bool m_clipEnabled = false;
     QList<QPainterPath> m_clips; // page coordinates
-    QMap<QString, Face> m_faces;
+    QMap<QString, Face> m_faces; // nodes stay where they are as faces are added
+    QRawFont m_lastRaw;
+    Face *m_lastFace = nullptr;
     QMap<QByteArray, int> m_images;
 };
 
