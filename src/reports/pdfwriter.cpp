@@ -404,17 +404,10 @@ public:
         if (text.isEmpty())
             return;
         QTextLayout layout(text, item.font());
-        QTextOption o;
-        o.setTextDirection(item.renderFlags() & QTextItem::RightToLeft ? Qt::RightToLeft
-                                                                        : Qt::LeftToRight);
-        o.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        o.setWrapMode(QTextOption::NoWrap);
-        o.setUseDesignMetrics(true);
-        layout.setTextOption(o);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e9);
-        layout.endLayout();
+        const QTextLine line = layOutOneLine(
+            layout, item.renderFlags() & QTextItem::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        if (!line.isValid())
+            return;
         const QPointF origin = p - QPointF(line.x(), line.ascent());
         glyphs(layout.glyphRuns(), origin);
     }
@@ -884,6 +877,22 @@ private:
     Face *m_lastFace = nullptr;
     QMap<QByteArray, int> m_images;
 };
+
+QTextLine layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
+{
+    QTextOption o;
+    o.setTextDirection(direction);
+    o.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    o.setWrapMode(QTextOption::NoWrap);
+    o.setUseDesignMetrics(true);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e9);
+    layout.endLayout();
+    return line;
+}
 
 PdfPaintDevice::PdfPaintDevice(const QString &path, QSizeF pageMm, int dpi)
     : m_engine(std::make_unique<PdfEngine>(path, pageMm / 25.4 * 72, 72.0 / dpi)),

@@ -9,6 +9,8 @@
 
 class QGlyphRun;
 class QPainter;
+class QTextLayout;
+class QTextLine;
 class PdfEngine;
 
 // A PDF file painted through QPainter and written by the program itself.
@@ -53,3 +55,8 @@ private:
     QSizeF m_pageMm;
     int m_dpi;
 };
+
+// Lays `layout` out as one line from its left end, without wrapping, in
+// `direction`, with the font's own advances; the line, invalid when the
+// text holds none.
+QTextLine layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction);

@@ -314,19 +314,10 @@ private:
     {
         Word w;
         QTextLayout layout(text, m_font, layoutDevice());
-        QTextOption o;
-        o.setTextDirection(Qt::RightToLeft);
-        o.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-        o.setWrapMode(QTextOption::NoWrap);
-        o.setUseDesignMetrics(true);
-        layout.setTextOption(o);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
+        const QTextLine line = layOutOneLine(layout, Qt::RightToLeft);
         if (!line.isValid())
             return w;
-        line.setLineWidth(1e9);
         const qreal ascent = line.ascent();
-        layout.endLayout();
         const QList<QGlyphRun> runs = layout.glyphRuns();
         QList<quint32> glyphs;
         QList<QPointF> positions;

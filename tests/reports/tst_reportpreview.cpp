@@ -39,6 +39,17 @@ namespace {
 
 constexpr int kDpi = 150;
 
+// One page of a PDF file as an image.
+QImage pageOf(const QString &pdf, int page)
+{
+    QProcess p;
+    const QString png = pdf + u"-page"_s;
+    p.start(u"pdftoppm"_s, {u"-r"_s, QString::number(kDpi), u"-gray"_s, u"-singlefile"_s, u"-f"_s,
+                           QString::number(page), u"-l"_s, QString::number(page), pdf, png});
+    p.waitForFinished(60000);
+    return QImage(png + u".pgm"_s).convertToFormat(QImage::Format_Grayscale8);
+}
+
 // The page printed: through the printer the preview's print button uses,
 // into a PDF, read back as an image.
 QImage printed(const ReportDocument &doc, int page, const QString &folder)
@@ -49,12 +60,7 @@ QImage printed(const ReportDocument &doc, int page, const QString &folder)
     QFile::remove(pdf);
     printer.setOutputFileName(pdf);
     paintReport(doc, &printer);
-    QProcess p;
-    const QString png = folder + u"/printed"_s;
-    p.start(u"pdftoppm"_s, {u"-r"_s, QString::number(kDpi), u"-gray"_s, u"-singlefile"_s, u"-f"_s,
-                           QString::number(page), u"-l"_s, QString::number(page), pdf, png});
-    p.waitForFinished(60000);
-    return QImage(png + u".pgm"_s).convertToFormat(QImage::Format_Grayscale8);
+    return pageOf(pdf, page);
 }
 
 // The page of the PDF file the program writes itself, read back as an
@@ -64,12 +70,7 @@ QImage written(const ReportDocument &doc, int page, const QString &folder)
     const QString pdf = folder + u"/written.pdf"_s;
     QFile::remove(pdf);
     writeReportPdf(doc, pdf);
-    QProcess p;
-    const QString png = folder + u"/written"_s;
-    p.start(u"pdftoppm"_s, {u"-r"_s, QString::number(kDpi), u"-gray"_s, u"-singlefile"_s, u"-f"_s,
-                           QString::number(page), u"-l"_s, QString::number(page), pdf, png});
-    p.waitForFinished(60000);
-    return QImage(png + u".pgm"_s).convertToFormat(QImage::Format_Grayscale8);
+    return pageOf(pdf, page);
 }
 
 // The page previewed: the preview widget's own page, painted as the widget
