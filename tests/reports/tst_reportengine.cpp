@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
@@ -48,6 +49,7 @@ private slots:
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
     void writtenFilesReadAsWritten();
+    void unwritableFileIsAnError();
 
 private:
     ReportDocument document(const QString &file, const std::optional<QString> &title);
@@ -805,6 +807,21 @@ void TestReportEngine::writtenFilesReadAsWritten()
         QVERIFY(check.waitForFinished(60000));
         QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
     }
+}
+
+// A file that cannot be made is an error in Arabic, never a report said to
+// be written.
+void TestReportEngine::unwritableFileIsAnError()
+{
+    const ReportDocument doc = document(u"Sdata.rpt"_s, std::nullopt);
+    const QString path = out.filePath(u"no-such-folder/statement.pdf"_s);
+    try {
+        writeReportPdf(doc, path);
+        QFAIL("no error");
+    } catch (const EngineError &e) {
+        QVERIFY2(e.message().startsWith(u"تعذر كتابة ملف التقرير"_s), qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_MAIN(TestReportEngine)
