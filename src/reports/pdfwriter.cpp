@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <cstdio>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -89,8 +89,6 @@ QByteArray textString(const QString &s)
     return out;
 }
 
-// One face of a font as the file embeds it: the glyphs used, kept under
-// their own numbers, with the widths and the letters they stand for.
 // Letters each glyph stands for: the font's own table read backwards, an
 // Arabic letter's joining forms taken for the letter.
 QHash<quint32, QString> lettersOf(const QRawFont &raw)
@@ -123,6 +121,8 @@ QHash<quint32, QString> lettersOf(const QRawFont &raw)
 // reader then finds "( موجهو اللغات )" as written.
 constexpr quint32 kTurned = 0x8000;
 
+// One face of a font as the file embeds it: the glyphs used, kept under
+// their own numbers, with the widths and the letters they stand for.
 struct Face
 {
     QRawFont raw;
@@ -132,6 +132,7 @@ struct Face
     std::optional<QHash<quint32, QString>> letters;
     QHash<quint32, int> widths; // thousandths of the size, as the file states them
     std::optional<bool> room;
+    bool embedded = true; // TrueType outlines, put into the file
 
     const QHash<quint32, QString> &lettersOfGlyphs()
     {
@@ -342,6 +343,12 @@ public:
     void drawPath(const QPainterPath &source) override
     {
         const QPainterPath path = m_matrix.map(source);
+        pathElements(path);
+        paintPath(m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen, path.fillRule());
+    }
+
+    void pathElements(const QPainterPath &path)
+    {
         for (int i = 0; i < path.elementCount(); ++i) {
             const QPainterPath::Element e = path.elementAt(i);
             switch (e.type) {
@@ -364,7 +371,6 @@ public:
                 break;
             }
         }
-        paintPath(m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen, path.fillRule());
     }
 
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
@@ -481,6 +487,17 @@ private:
         if (glyphs.isEmpty() || size <= 0)
             return;
         Face &face = faceOf(run.rawFont());
+        if (!face.embedded) {
+            // A face without TrueType outlines cannot go into the file as it
+            // is: its glyphs are drawn as shapes.
+            QPainterPath shapes;
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                shapes.addPath(run.rawFont().pathForGlyph(glyphs.at(i)).translated(at + positions.at(i)));
+            pathElements(m_matrix.map(shapes));
+            fillColour(m_pen.color());
+            m_page += "f\n";
+            return;
+        }
         inReadingOrder(face, glyphs, positions);
         m_page += "BT /" + face.name + ' ';
         number(m_page, size);
@@ -532,7 +549,8 @@ public:
         // The resources every page shares: the fonts and the images.
         QByteArray resources = "<< /Font <<";
         for (const Face &f : std::as_const(m_faces))
-            resources += " /" + f.name + ' ' + QByteArray::number(f.object) + " 0 R";
+            if (f.embedded)
+                resources += " /" + f.name + ' ' + QByteArray::number(f.object) + " 0 R";
         resources += " >> /XObject <<";
         for (auto it = m_images.cbegin(); it != m_images.cend(); ++it)
             resources += " /" + it.key() + ' ' + QByteArray::number(it.value()) + " 0 R";
@@ -600,6 +618,8 @@ private:
     void writeStream(int n, const QByteArray &dict, const QByteArray &data)
     {
         const QByteArray packed = compressed(data, Z_BEST_SPEED);
+        if (packed.isEmpty() && !data.isEmpty())
+            m_ok = false;
         m_offsets[n - 1] = m_file.pos();
         write(QByteArray::number(n) + " 0 obj\n<< " + dict + " /Length "
               + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n");
@@ -748,7 +768,9 @@ private:
             Face f;
             f.raw = raw;
             f.name = "F" + QByteArray::number(m_faces.size() + 1);
-            f.object = reserve();
+            f.embedded = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
+            if (f.embedded)
+                f.object = reserve();
             it = m_faces.insert(key, f);
         }
         return *it;
@@ -771,7 +793,13 @@ private:
     {
         int tag = 0;
         for (Face &face : m_faces) {
+            if (!face.embedded)
+                continue;
             const QByteArray program = subsetProgram(face);
+            // Glyphs without their font would print as nothing, or as
+            // other letters: the file is not made.
+            if (program.isEmpty())
+                m_ok = false;
             const qreal em = face.raw.pixelSize();
             auto unit = [em](qreal v) { return QByteArray::number(std::lround(v * 1000 / em)); };
             // A subset's name starts with a tag of six capitals of its own.
