@@ -44,6 +44,22 @@ QString recordName(const ImportReport::Record &r)
     return text;
 }
 
+// A table of the report: its headings and rows of cells already in HTML.
+QString htmlTable(const QStringList &headings, const QList<QStringList> &rows)
+{
+    QString t = u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>"_s;
+    for (const QString &h : headings)
+        t += u"<th>"_s + h + u"</th>"_s;
+    t += u"</tr>"_s;
+    for (const QStringList &row : rows) {
+        t += u"<tr>"_s;
+        for (const QString &cell : row)
+            t += u"<td>"_s + cell + u"</td>"_s;
+        t += u"</tr>"_s;
+    }
+    return t + u"</table>"_s;
+}
+
 } // namespace
 
 QString quotedValue(const QString &value)
@@ -105,34 +121,33 @@ QString ImportReport::toHtml() const
         html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(QDir::toNativeSeparators(previousCopy)));
     html += u"<br/>التاريخ: %1</p>"_s.arg(esc(finished.toString(u"yyyy/M/d HH:mm"_s)));
 
-    html += u"<h3>الجداول</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-            u"<tr><th>الجدول</th><th>اسمه في الملف</th><th>قرئ</th><th>كتب</th><th>ملاحظة</th></tr>"_s;
+    QList<QStringList> rows;
     for (const Table &t : tables) {
         const bool present = !t.sourceName.isEmpty();
-        html += u"<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>"_s.arg(
-            esc(t.table), esc(present ? t.sourceName : u"—"_s), present ? QString::number(t.read) : u"—"_s,
-            present ? QString::number(t.written) : u"—"_s, esc(t.note));
+        rows.append({esc(t.table), esc(present ? t.sourceName : u"—"_s),
+                     present ? QString::number(t.read) : u"—"_s,
+                     present ? QString::number(t.written) : u"—"_s, esc(t.note)});
     }
-    html += u"</table>"_s;
+    html += u"<h3>الجداول</h3>"_s
+            + htmlTable({u"الجدول"_s, u"اسمه في الملف"_s, u"قرئ"_s, u"كتب"_s, u"ملاحظة"_s}, rows);
 
     html += u"<h3>ما لم ينقل (%1)</h3>"_s.arg(skipped.size());
     if (!skipped.isEmpty()) {
-        html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-                u"<tr><th>الجدول أو الحقل</th><th>السبب</th></tr>"_s;
+        rows.clear();
         for (const Skipped &s : skipped)
-            html += u"<tr><td>%1</td><td>%2</td></tr>"_s.arg(esc(skippedName(s)), esc(s.reason));
-        html += u"</table>"_s;
+            rows.append({esc(skippedName(s)), esc(s.reason)});
+        html += htmlTable({u"الجدول أو الحقل"_s, u"السبب"_s}, rows);
     }
 
     html += u"<h3>سجلات تحتاج مراجعة (%1)</h3>"_s.arg(records.size());
     if (!records.isEmpty()) {
-        html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-                u"<tr><th>الجدول</th><th>الصف</th><th>الاسم</th><th>الرقم القومي</th><th>ما يحتاج مراجعة</th></tr>"_s;
+        rows.clear();
         for (const Record &r : records)
-            html += u"<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>"_s.arg(
-                esc(r.table), QString::number(r.row), esc(oneLine(r.name)), esc(oneLine(r.nationalId, 30)),
-                r.reasons.isEmpty() ? QString() : u"• "_s + esc(r.reasons.join(u"\n"_s)).replace(u"\n"_s, u"<br/>• "_s));
-        html += u"</table>"_s;
+            rows.append({esc(r.table), QString::number(r.row), esc(oneLine(r.name)),
+                         esc(oneLine(r.nationalId, 30)),
+                         r.reasons.isEmpty() ? QString()
+                                             : u"• "_s + esc(r.reasons.join(u"\n"_s)).replace(u"\n"_s, u"<br/>• "_s)});
+        html += htmlTable({u"الجدول"_s, u"الصف"_s, u"الاسم"_s, u"الرقم القومي"_s, u"ما يحتاج مراجعة"_s}, rows);
     }
     html += u"</body></html>"_s;
     return html;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/windows.h"
 #include "kit/navigator.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,14 @@ inline void registerStub(const QString &name)
         }
         return w;
     });
+}
+
+// The main menu alone, the welcome window standing in by its name.
+inline void registerMenuAlone()
+{
+    Navigator::clearRegistry();
+    Navigator::registerWindow(QStringLiteral("Form1"), createMainMenu);
+    registerStub(QStringLiteral("Form5"));
 }
 
 // Lets windows closed by a handler be deleted, as the event loop would.

@@ -307,13 +307,5 @@ void TestCommandLine::readsPastASaveCutOff()
     QCOMPARE(fx.scalar(u"SELECT Name FROM Data2009"_s).toString(), u"أحمـــد محمود حسن"_s);
 }
 
-int main(int argc, char *argv[])
-{
-    if (childrole::play(argc, argv))
-        return 0;
-    QApplication app(argc, argv);
-    TestCommandLine test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN_WITH_CHILDREN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -79,12 +79,7 @@ class TestImportMenu : public QObject
     }
 
 private slots:
-    void init()
-    {
-        Navigator::clearRegistry();
-        Navigator::registerWindow(u"Form1"_s, createMainMenu);
-        registerStub(u"Form5"_s);
-    }
+    void init() { registerMenuAlone(); }
     void cleanup()
     {
         closeAllWindows();

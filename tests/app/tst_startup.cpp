@@ -17,12 +17,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        Navigator::clearRegistry();
-        Navigator::registerWindow(u"Form1"_s, createMainMenu);
-        registerStub(u"Form5"_s);
-    }
+    void init() { registerMenuAlone(); }
     void cleanup()
     {
         closeAllWindows();
@@ -108,14 +103,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (childrole::play(argc, argv))
-        return 0;
-    QApplication app(argc, argv);
-    TestStartup test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN_WITH_CHILDREN(TestStartup)
 
 #include "tst_startup.moc"

@@ -48,6 +48,16 @@ private:
     {
         return w->findChild<QLineEdit *>(QString::fromLatin1(name));
     }
+    // The window's back button, and what it leaves to the event loop.
+    static void back(QWidget *w)
+    {
+        QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        settle();
+    }
+    QString storedGovernorate() const
+    {
+        return fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString();
+    }
     std::unique_ptr<Fixture> fx;
     std::unique_ptr<RunLog> log;
     QTemporaryDir out;
@@ -177,12 +187,10 @@ void TestDirectorateWindow::backStoresTheEdit()
     box(w, "Text7")->setFocus();
     QTest::keyClick(box(w, "Text7"), Qt::Key_End);
     type(box(w, "Text7"), u" الكبرى"_s);
-    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
-    settle();
+    back(w);
     QVERIFY(guard.isNull());
     QVERIFY(Navigator::find(u"Form1"_s));
-    QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
-             u"الجيزة الكبرى"_s);
+    QCOMPARE(storedGovernorate(), u"الجيزة الكبرى"_s);
     QVERIFY(log->runs.isEmpty());
 }
 
@@ -193,8 +201,7 @@ void TestDirectorateWindow::emptyTableKeepsWhatIsTyped()
     DirectorateWindow *w = open();
     box(w, "Text1")->setFocus();
     type(box(w, "Text1"), u"إدارة شرق"_s);
-    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
-    settle();
+    back(w);
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM SchoolDa"_s).toInt(), 1);
     QCOMPARE(fx->scalar(u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة شرق"_s);
 }
@@ -226,12 +233,10 @@ void TestDirectorateWindow::refusedSaveKeepsTheWindowOpen()
                      qPrintable(said));
         QCOMPARE(fx->fake.quitCount, 0);
     }
-    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
-    settle();
+    back(w);
     QVERIFY(guard.isNull());
     QVERIFY(Navigator::find(u"Form1"_s));
-    QCOMPARE(fx->scalar(u"SELECT SchoolMoaftha FROM SchoolDa ORDER BY ID LIMIT 1"_s).toString(),
-             u"الجيزة الكبرى"_s);
+    QCOMPARE(storedGovernorate(), u"الجيزة الكبرى"_s);
     QCOMPARE(fx->fake.messages.size(), 2);
 }
 
@@ -283,8 +288,7 @@ void TestDirectorateWindow::emptyTablePrintThenType()
     QVERIFY(has(pdfText(log->runs.at(1).pdf), u"إدارة غرب"_s));
     box(w, "Text7")->setFocus();
     type(box(w, "Text7"), u"الجيزة"_s);
-    QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
-    settle();
+    back(w);
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM SchoolDa"_s).toInt(), 1);
     QCOMPARE(fx->scalar(u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة غرب"_s);
     QCOMPARE(fx->scalar(u"SELECT Year FROM SchoolDa"_s).toString(), u"2027"_s);

@@ -3,6 +3,7 @@
 // Helpers shared by the report and directorate tests: definitions copied into
 // a fixture's program folder, PDFs read back as text.
 
+#include "data/database.h"
 #include "kit/navigator.h"
 #include "reports/reportengine.h"
 
@@ -34,6 +35,19 @@ inline bool copyReports(const QString &folder, const QStringList &except = {})
             return false;
     }
     return true;
+}
+
+// The document of a report from the definition in a program folder, for
+// the list of `title` when one is given.
+inline ReportDocument buildDocument(const QString &folder, const QString &file,
+                                    const std::optional<QString> &title)
+{
+    ReportEngine rt;
+    rt.setConnect(connectString(folder));
+    rt.setReportFileName(ReportEngine::reportPath(folder, file));
+    if (title)
+        rt.setSelectionFormula(QStringLiteral("{Sery1.Titel}='") + *title + QStringLiteral("'"));
+    return rt.build();
 }
 
 // pdftotext returns Arabic presentation forms and wraps runs in direction

@@ -54,6 +54,7 @@ private slots:
 private:
     ReportDocument document(const QString &file, const std::optional<QString> &title);
     QString run(const QString &file, const std::optional<QString> &title);
+    QString blankFormPdf(const QString &file);
     std::unique_ptr<Fixture> fx;
     QTemporaryDir out;
 };
@@ -414,25 +415,26 @@ void TestReportEngine::blankForm()
 {
     // The blank form needs no database at all.
     QFile::remove(fx->dbPath());
-    ReportEngine rt;
-    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), u"Seryy00.rpt"_s));
-    rt.setBlankForm(true);
-    const QString pdf = out.filePath(u"sery1.pdf"_s);
-    rt.setPdfFile(pdf);
-    rt.run();
-    const QString text = pdfText(pdf);
+    const QString text = pdfText(blankFormPdf(u"Seryy00.rpt"_s));
     QVERIFY(inOrder(text, {u"كشف رقم (١) سري"_s, u"الرقم القومي"_s, u"١٥"_s, u"المختص"_s}));
     QVERIFY(!has(text, u"الجيزة"_s));
 }
 
-ReportDocument TestReportEngine::document(const QString &file, const std::optional<QString> &title)
+// The blank form of a definition, written to a PDF of its name.
+QString TestReportEngine::blankFormPdf(const QString &file)
 {
     ReportEngine rt;
-    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
     rt.setReportFileName(ReportEngine::reportPath(fx->folder(), file));
-    if (title)
-        rt.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-    return rt.build();
+    rt.setBlankForm(true);
+    const QString pdf = out.filePath(QFileInfo(file).completeBaseName() + u"-blank.pdf"_s);
+    rt.setPdfFile(pdf);
+    rt.run();
+    return pdf;
+}
+
+ReportDocument TestReportEngine::document(const QString &file, const std::optional<QString> &title)
+{
+    return buildDocument(fx->folder(), file, title);
 }
 
 namespace {
@@ -477,12 +479,7 @@ void TestReportEngine::blankFormServesEveryList()
 {
     QFile::copy(QStringLiteral(VELMORA_REPORT_SOURCES "/BlankSery1.rpt"),
                 QDir(fx->folder()).filePath(u"BlankSery1.rpt"_s));
-    ReportEngine rt;
-    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), u"BlankSery1.rpt"_s));
-    rt.setBlankForm(true);
-    const QString pdf = out.filePath(u"blank.pdf"_s);
-    rt.setPdfFile(pdf);
-    rt.run();
+    const QString pdf = blankFormPdf(u"BlankSery1.rpt"_s);
     const QString text = pdfText(pdf);
     // Headed for no group in particular: the group is left to fill.
     QVERIFY2(has(text, u"بيانات السادة ....."_s), qPrintable(text));

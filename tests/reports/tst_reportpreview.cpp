@@ -151,12 +151,7 @@ void TestReportPreview::cleanup()
 
 ReportDocument TestReportPreview::document(const QString &file, const std::optional<QString> &title)
 {
-    ReportEngine rt;
-    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
-    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), file));
-    if (title)
-        rt.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-    return rt.build();
+    return buildDocument(fx->folder(), file, title);
 }
 
 void TestReportPreview::previewShowsWhatPrints_data()

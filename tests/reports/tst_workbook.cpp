@@ -107,12 +107,7 @@ void TestWorkbook::cleanup()
 
 ReportDocument TestWorkbook::build(const QString &file, const std::optional<QString> &title)
 {
-    ReportEngine rt(nullptr, u"rt"_s);
-    rt.setConnect(connectString(fx->folder()));
-    rt.setReportFileName(ReportEngine::reportPath(fx->folder(), file));
-    if (title)
-        rt.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-    return rt.build();
+    return buildDocument(fx->folder(), file, title);
 }
 
 void TestWorkbook::listAgainstDatabase()

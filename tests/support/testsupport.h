@@ -57,5 +57,18 @@ public:
 bool loadTestFont();
 void unloadTestFont();
 
+// main() of a test program whose tests start copies of it in a part of
+// their own (see childrole): a copy plays its part and never runs the tests.
+#define VELMORA_TEST_MAIN_WITH_CHILDREN(TestObject)                                                \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        if (childrole::play(argc, argv))                                                           \
+            return 0;                                                                              \
+        QApplication app(argc, argv);                                                              \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
+
 // Closes every top-level window and lets deferred deletions run.
 void closeAllWindows();
