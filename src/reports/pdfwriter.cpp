@@ -428,57 +428,6 @@ public:
     }
 
 private:
-    // A reader of the file gathers words from glyphs that follow each other
-    // left to right, each mark right after the letter it sits on; a
-    // right-to-left run from Qt's layout comes the other way.
-    static void inReadingOrder(Face &face, QList<quint32> &glyphs, QList<QPointF> &positions)
-    {
-        const qsizetype n = glyphs.size();
-        QList<qreal> key(n);
-        QList<int> letters; // indexes of glyphs with a width, left to right
-        for (qsizetype i = 0; i < n; ++i)
-            if (width(face, glyphs.at(i)) != 0)
-                letters << int(i);
-        std::stable_sort(letters.begin(), letters.end(),
-                         [&](int a, int b) { return positions.at(a).x() < positions.at(b).x(); });
-        const qreal size = face.raw.pixelSize();
-        for (qsizetype i = 0; i < n; ++i) {
-            key[i] = positions.at(i).x();
-            if (width(face, glyphs.at(i)) != 0 || letters.isEmpty())
-                continue;
-            // The letter whose width holds the mark.
-            int on = letters.first();
-            for (int l : std::as_const(letters))
-                if (positions.at(l).x() <= positions.at(i).x() + 1e-3)
-                    on = l;
-            for (int l : std::as_const(letters)) {
-                const qreal x = positions.at(l).x();
-                if (positions.at(i).x() >= x - 1e-3
-                    && positions.at(i).x() < x + width(face, glyphs.at(l)) * size / 1000) {
-                    on = l;
-                    break;
-                }
-            }
-            key[i] = positions.at(on).x() + 1e-4;
-        }
-        bool sorted = true;
-        for (qsizetype i = 1; i < n && sorted; ++i)
-            sorted = key.at(i) >= key.at(i - 1);
-        if (sorted)
-            return;
-        QList<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key.at(a) < key.at(b); });
-        QList<quint32> g;
-        QList<QPointF> pos;
-        for (int i : std::as_const(order)) {
-            g << glyphs.at(i);
-            pos << positions.at(i);
-        }
-        glyphs = g;
-        positions = pos;
-    }
-
     void glyphs(const QGlyphRun &run, QPointF at)
     {
         QList<quint32> glyphs = run.glyphIndexes();
@@ -498,7 +447,12 @@ private:
             m_page += "f\n";
             return;
         }
-        inReadingOrder(face, glyphs, positions);
+        // A reader of the file gathers words from glyphs that follow each
+        // other; a right-to-left run from Qt's layout comes the other way.
+        QList<qreal> advances(glyphs.size());
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            advances[i] = width(face, glyphs.at(i)) * size / 1000;
+        putInReadingOrder(glyphs, positions, advances);
         m_page += "BT /" + face.name + ' ';
         number(m_page, size);
         m_page += "Tf ";
@@ -905,6 +859,52 @@ private:
     Face *m_lastFace = nullptr;
     QMap<QByteArray, int> m_images;
 };
+
+void putInReadingOrder(QList<quint32> &glyphs, QList<QPointF> &positions, const QList<qreal> &advances)
+{
+    const qsizetype n = glyphs.size();
+    QList<int> letters; // glyphs with an advance, left to right
+    for (qsizetype i = 0; i < n; ++i)
+        if (advances.at(i) != 0)
+            letters << int(i);
+    std::stable_sort(letters.begin(), letters.end(),
+                     [&](int a, int b) { return positions.at(a).x() < positions.at(b).x(); });
+    // A letter stands at its place; a mark just after the letter whose
+    // advance holds it (or else the last letter before it).
+    QList<qreal> key(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        key[i] = positions.at(i).x();
+        if (advances.at(i) != 0 || letters.isEmpty())
+            continue;
+        int on = letters.first();
+        for (int l : std::as_const(letters))
+            if (positions.at(l).x() <= positions.at(i).x() + 1e-3)
+                on = l;
+        for (int l : std::as_const(letters)) {
+            const qreal x = positions.at(l).x();
+            if (positions.at(i).x() >= x - 1e-3 && positions.at(i).x() < x + advances.at(l)) {
+                on = l;
+                break;
+            }
+        }
+        key[i] = positions.at(on).x() + 1e-4;
+    }
+    if (std::is_sorted(key.cbegin(), key.cend()))
+        return;
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key.at(a) < key.at(b); });
+    QList<quint32> g;
+    QList<QPointF> pos;
+    g.reserve(n);
+    pos.reserve(n);
+    for (int i : std::as_const(order)) {
+        g << glyphs.at(i);
+        pos << positions.at(i);
+    }
+    glyphs = g;
+    positions = pos;
+}
 
 QTextLine layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
 {

@@ -56,6 +56,12 @@ private:
     int m_dpi;
 };
 
+// Puts the glyphs of a run on one line in the order a reader of the page
+// takes them: left to right, each mark (a glyph of no advance) right after
+// the letter it sits on. `advances` go with the glyphs, in the positions'
+// units.
+void putInReadingOrder(QList<quint32> &glyphs, QList<QPointF> &positions, const QList<qreal> &advances);
+
 // Lays `layout` out as one line from its left end, without wrapping, in
 // `direction`, with the font's own advances; the line, invalid when the
 // text holds none.

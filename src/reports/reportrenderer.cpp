@@ -191,6 +191,16 @@ private:
     std::vector<float> m_advance;
 };
 
+// The glyphs of a run in the order a reader of the page takes them.
+void inReadingOrder(const QRawFont &font, QList<quint32> &glyphs, QList<QPointF> &positions)
+{
+    QList<qreal> advances;
+    advances.reserve(glyphs.size());
+    for (const QPointF &a : font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
+        advances << a.x();
+    putInReadingOrder(glyphs, positions, advances);
+}
+
 // Whether a line reads the same when each of its words is set alone and
 // the words stand side by side from right to left. In a right-to-left line
 // without left-to-right letters or embeddings every neutral takes the
@@ -331,15 +341,10 @@ private:
             glyphs << run.glyphIndexes();
             positions << run.positions();
         }
-        QList<int> order(glyphs.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&positions](int a, int b) {
-            return positions.at(a).x() < positions.at(b).x();
-        });
-        for (int i : std::as_const(order)) {
-            w.glyphs << glyphs.at(i);
-            w.positions << positions.at(i) - QPointF(line.x(), ascent);
-        }
+        inReadingOrder(m_raw, glyphs, positions);
+        w.glyphs = glyphs;
+        for (const QPointF &p : std::as_const(positions))
+            w.positions << p - QPointF(line.x(), ascent);
         w.width = line.naturalTextWidth();
         w.ok = true;
         return w;
@@ -603,23 +608,23 @@ private:
         return QFontMetricsF(font(bold, step), layoutDevice()).horizontalAdvance(text) <= width;
     }
 
-    // A text whose lines each fit as they are, found without laying it out:
-    // most cells of a long list. Such fits are not kept.
-    bool fitsAsItStands(const QString &text, bool bold, qreal width, Fit *f)
+    // The fit of a text whose lines (a set of wishes, one to a line) each
+    // fit as they stand, as `fits` judges a line; none when one does not.
+    template <typename Fits>
+    std::optional<Fit> asItStands(const QString &text, bool bold, Fits fits)
     {
-        f->text = text;
-        f->height = lineHeight(bold, 0);
+        Fit f;
+        f.text = text;
+        f.height = lineHeight(bold, 0);
         if (text.isEmpty())
-            return true;
-        if (!text.contains(QChar::LineSeparator))
-            return fitsCheaply(text, bold, 0, width).value_or(false);
+            return f;
         const QStringList lines = text.split(QChar::LineSeparator);
         for (const QString &l : lines)
-            if (!fitsCheaply(l, bold, 0, width).value_or(false))
-                return false;
-        f->lines = int(lines.size());
-        f->height = f->lines * lineHeight(bold, 0);
-        return true;
+            if (!fits(l))
+                return std::nullopt;
+        f.lines = int(lines.size());
+        f.height = f.lines * lineHeight(bold, 0);
+        return f;
     }
 
     qreal wrappedHeight(const QString &text, bool bold, int step, qreal width, int *lines)
@@ -635,25 +640,11 @@ private:
     // A text taller than a row may be is set smaller still, then cut short.
     Fit fit(const QString &text, bool bold, qreal width)
     {
+        if (const std::optional<Fit> plain = asItStands(
+                text, bold, [&](const QString &l) { return fitsOnOneLine(l, bold, 0, width); }))
+            return *plain;
         Fit f;
         f.text = text;
-        f.height = lineHeight(bold, 0);
-        if (text.isEmpty())
-            return f;
-        if (fitsOnOneLine(text, bold, 0, width))
-            return f;
-        if (text.contains(QChar::LineSeparator)) {
-            // Lines that each fit stand as they are: a set of wishes, one
-            // to a line.
-            const QStringList lines = text.split(QChar::LineSeparator);
-            if (std::all_of(lines.cbegin(), lines.cend(), [&](const QString &l) {
-                    return fitsOnOneLine(l, bold, 0, width);
-                })) {
-                f.lines = int(lines.size());
-                f.height = f.lines * lineHeight(bold, 0);
-                return f;
-            }
-        }
         const bool oneWord = !text.contains(u' ') && !text.contains(QChar::LineSeparator);
         if (oneWord) {
             for (int step = 1; step <= 2; ++step)
@@ -692,9 +683,12 @@ private:
     // the drawing reuses what the measuring found.
     Fit fitted(const QString &text, bool bold, qreal width)
     {
-        Fit plain;
-        if (fitsAsItStands(text, bold, width, &plain))
-            return plain;
+        // Most cells of a long list are found to fit without being laid out;
+        // such fits are not kept.
+        if (const std::optional<Fit> plain = asItStands(text, bold, [&](const QString &l) {
+                return fitsCheaply(l, bold, 0, width).value_or(false);
+            }))
+            return *plain;
         const quint32 w = quint32(width);
         const QString key = text + QChar(bold ? u'b' : u'r') + QChar(char16_t(w >> 16))
                             + QChar(char16_t(w & 0xFFFF));
@@ -793,24 +787,11 @@ private:
         for (int l = 0; l < layout.lineCount(); ++l)
             runs << layout.lineAt(l).glyphRuns();
         for (QGlyphRun &run : runs) {
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            QList<int> order(glyphs.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&positions](int a, int b) {
-                const QPointF &pa = positions.at(a), &pb = positions.at(b);
-                return pa.y() < pb.y() - 1 || (std::abs(pa.y() - pb.y()) <= 1 && pa.x() < pb.x());
-            });
-            QList<quint32> g;
-            QList<QPointF> pos;
-            g.reserve(order.size());
-            pos.reserve(order.size());
-            for (int i : std::as_const(order)) {
-                g << glyphs.at(i);
-                pos << positions.at(i);
-            }
-            run.setGlyphIndexes(g);
-            run.setPositions(pos);
+            QList<quint32> glyphs = run.glyphIndexes();
+            QList<QPointF> positions = run.positions();
+            inReadingOrder(run.rawFont(), glyphs, positions);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
         }
         return runs;
     }
@@ -1401,8 +1382,8 @@ private:
     QHash<QString, std::shared_ptr<Laid>> m_lines;
 };
 
-// Qt's PDF writer fills a buffer of megabytes for every page and lets it go
-// at the next. By default glibc hands such memory back to the system each
+// Qt's printer engine fills a buffer of megabytes for every page and lets
+// it go at the next. By default glibc hands such memory back to the system each
 // time and faults it in again, which costs a fifth of writing a long report:
 // while pages are written it is kept, and given back at the end.
 class KeepPageBuffers
