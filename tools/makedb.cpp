@@ -18,8 +18,16 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        err << u"الاستخدام: makedb مسار_ملف_البيانات"_s << Qt::endl;
+    const QString usage = u"الاستخدام: makedb مسار_ملف_البيانات\n"
+                          u"ينشئ ملف البيانات المشفر بكلمة المرور المضبوطة في velmora.ini بجواره، ولا يستبدل ملفاً موجوداً."_s;
+    if (args.size() == 2 && (args.at(1) == u"--help"_s || args.at(1) == u"-h"_s)) {
+        out << usage << Qt::endl;
+        return 0;
+    }
+    // An option is never taken for a file name (a file named "--help" would
+    // be made); a path that starts with a dash is written "./-name".
+    if (args.size() != 2 || args.at(1).startsWith(u'-')) {
+        err << usage << Qt::endl;
         return 2;
     }
     const QString path = args.at(1);

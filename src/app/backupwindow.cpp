@@ -2,6 +2,7 @@
 #include "kit/windowkit.h"
 #include "ui_Re.h"
 
+#include "data/database.h"
 #include "data/datacontrol.h"
 #include "data/engineerror.h"
 #include "kit/lookfont.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -19,8 +21,7 @@ namespace {
 [[noreturn]] void copyFailed(const QString &source, const QString &target, const QString &why)
 {
     throw EngineError(QStringLiteral("تعذر نسخ الملف %1 إلى %2: %3")
-                          .arg(QDir::toNativeSeparators(source),
-                               QDir::toNativeSeparators(target), why));
+                          .arg(shownPath(source), shownPath(target), why));
 }
 
 // Whichever window of the program holds the file open would make the copy
@@ -37,7 +38,43 @@ void releaseMenuConnection()
     }
 }
 
+// The place the copy goes as the captions name it: the office's "c:\" where
+// the copy really is on drive C:, the real folder anywhere else.
+bool onDriveC(const QString &target)
+{
+    return target.startsWith(QStringLiteral("c:\\"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+QString backupPlaceCaption(const QString &target)
+{
+    const QString caption = QStringLiteral("c:\\        يتــم الآن نسخ الملف على الــ  ");
+    if (onDriveC(target))
+        return caption;
+    return shownPath(QFileInfo(target).absolutePath()) + caption.mid(3);
+}
+
+QString backupDoneCaption(const QString &target)
+{
+    return QStringLiteral("نسخ الملف إلى %1").arg(shownPath(target));
+}
+
+void requireProgramDatabase(const QString &source, const QString &programFolder)
+{
+    // Only the file the windows work on is worth burning: anything else under
+    // its name (an old Access file, a copy of another office) would replace
+    // the good copy without a word.
+    bool ours = false;
+    try {
+        const auto db = Database::open(source, databasePassword(programFolder), true);
+        ours = db->hasTable(QStringLiteral("REP")) && db->hasTable(QStringLiteral("Data2009"));
+    } catch (const EngineError &) {
+    }
+    if (!ours)
+        throw EngineError(QStringLiteral("الملف %1 ليس قاعدة بيانات البرنامج أو لا يفتح بكلمة مرورها؛ لم ينسخ، وبقيت النسخة السابقة كما هي.")
+                              .arg(shownPath(source)));
+}
 
 void copyFileSafely(const QString &source, const QString &target)
 {
@@ -81,6 +118,8 @@ BackupWindow::BackupWindow(QWidget *parent)
     const QFont face = lookFont(QStringLiteral("MS Sans Serif"), 13.5, true);
     ui->Label1_0->setFont(face);
     ui->Label1_1->setFont(face);
+    ui->Label1_0->setText(backupPlaceCaption(platform().backupPath()));
+    ui->Label1_0->setAccessibleName(ui->Label1_0->text());
     fitToWidth(ui->Label1_0);
     fitToWidth(ui->Label1_1);
 
@@ -109,8 +148,12 @@ void BackupWindow::timer1Tick()
         if (m_counter == 1) {
             m_timer1->setInterval(1000);
             try {
-                copyFileSafely(QDir(platform().workingDirectory()).filePath(QStringLiteral("DataSchoolIn.mdb")),
-                               platform().backupPath());
+                // The file every window opens, wherever the program was started from.
+                const QString folder = platform().programFolder();
+                const QString source = databasePath(folder);
+                requireProgramDatabase(source, folder);
+                copyFileSafely(source, platform().backupPath());
+                showWhereItWent();
             } catch (...) {
                 m_timer1->stop(); // the program is ending; no menu comes back
                 throw;
@@ -121,6 +164,17 @@ void BackupWindow::timer1Tick()
             Navigator::switchTo(this, QStringLiteral("Form1"));
         }
     });
+}
+
+void BackupWindow::showWhereItWent()
+{
+    const QFont face = ui->Label1_1->font();
+    ui->Label1_0->setText(backupDoneCaption(platform().backupPath()));
+    ui->Label1_0->setAccessibleName(ui->Label1_0->text());
+    ui->Label1_0->setFont(face);
+    fitToWidth(ui->Label1_0);
+    ui->Label1_1->clear();
+    ui->Label1_1->setAccessibleName(QString());
 }
 
 QWidget *createBackupWindow()

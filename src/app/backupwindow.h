@@ -19,6 +19,8 @@ public:
     qint16 counter() const { return m_counter; }
 
 private:
+    void showWhereItWent();
+
     Ui::Re *ui;
     QTimer *m_timer1 = nullptr;
     qint16 m_counter = 0;
@@ -28,3 +30,13 @@ private:
 // target first and only then put in its place, so a failure leaves the old
 // copy untouched and no half-written file. Throws EngineError naming both.
 void copyFileSafely(const QString &source, const QString &target);
+
+// The first caption naming the copy's place: the office's own wording where
+// the copy goes to c:\, the real folder elsewhere.
+QString backupPlaceCaption(const QString &target);
+// The one line shown once the copy is made.
+QString backupDoneCaption(const QString &target);
+
+// Throws EngineError unless `source` opens with the program's password and
+// holds its tables: the copy is of the program's own database only.
+void requireProgramDatabase(const QString &source, const QString &programFolder);

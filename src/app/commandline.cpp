@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/importcommand.h"
+#include "kit/platform.h"
 #include "data/engineerror.h"
 #include "reports/reportchoice.h"
 #include "reports/reportdefinition.h"
@@ -42,6 +43,8 @@ struct Options
                                u"يستبدل قاعدة بيانات فيها سجلات عاملين، وتحفظ نسخة منها بجوارها."_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"يعرض هذه المساعدة."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"يعرض رقم الإصدار."_s};
+    // Internal: the copy the font window starts again (never typed by a clerk).
+    QCommandLineOption afterFontInstall{afterFontInstallOption(), u"بعد تثبيت الخط."_s};
 
     void addTo(QCommandLineParser &parser)
     {
@@ -49,6 +52,8 @@ struct Options
             u"Velmora: بيانات المرشحين لأعمال الامتحانات. بلا خيارات يفتح البرنامج نوافذه."_s);
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, import, password, replace, help, version});
+        afterFontInstall.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(afterFontInstall);
     }
 };
 
@@ -177,6 +182,7 @@ CommandLine CommandLine::parse(const QStringList &args)
     for (const QCommandLineOption *opt : {&o.title, &o.pdf, &o.xlsx, &o.pdfDir, &o.xlsxDir})
         if (parser.isSet(*opt))
             return usage(u"الخيار --%1 لا يعمل وحده: يصحب --report أو --select."_s.arg(opt->names().constFirst()));
+    c.afterFontInstall = parser.isSet(o.afterFontInstall);
     return c; // the windows
 }
 

@@ -27,6 +27,7 @@ struct CommandLine
     QString importFile;            // --import
     std::optional<QString> password; // --password: the Access file's, never shown
     bool replace = false;          // --replace
+    bool afterFontInstall = false; // the windows, started again by the font window
     QString error;                 // Usage: what is wrong, in Arabic
 
     // Decides, from the arguments alone, what the program is asked to do.

@@ -5,6 +5,7 @@
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "data/database.h"
 #include "app/windows.h"
 
 #include <QTimer>
@@ -30,11 +31,40 @@ FontWindow::FontWindow(QWidget *parent)
     connect(m_timer1, &QTimer::timeout, this, &FontWindow::timer1Tick);
     connect(m_timer2, &QTimer::timeout, this, &FontWindow::timer2Tick);
 
+    // Where the program, not the machine, starts again, the caption says so.
+    if (!platform().fontsNeedSystemRestart()) {
+        ui->Label1->setText(programRestartCaption());
+        ui->Label1->setAccessibleName(programRestartCaption());
+        ui->Frame1->setAccessibleName(programRestartCaption());
+    }
+
     guarded([this] {
         Navigator::sizeAndCentre(this, 4815, 3090);
         m_counter = 0;
+        if (startedAfterFontInstall()) {
+            // Started again by this window and the face is still missing:
+            // another round would only loop. The clerk's next start checks again.
+            QTimer::singleShot(0, this, [] {
+                guarded([] {
+                    platform().showMessage(faceMissingMessage());
+                    platform().quit(1);
+                });
+            });
+            return;
+        }
         m_timer1->start();
     });
+}
+
+QString FontWindow::programRestartCaption()
+{
+    return QStringLiteral("الآن يتم تثبيت الخط الخاص بالبرنامج سوف يغلق البرنامج ثم يعيد تشغيل نفسه");
+}
+
+QString FontWindow::faceMissingMessage()
+{
+    return QStringLiteral("الخط \"AGA Juhyna Regular\" غير مثبت على هذا الجهاز. ضع ملف الخط في المجلد %1 ثم افتح البرنامج مرة أخرى.")
+        .arg(shownPath(platform().fontFolder(u'c')));
 }
 
 FontWindow::~FontWindow()
@@ -81,7 +111,10 @@ void FontWindow::timer2Tick()
         }
         if (m_counter == 3) {
             m_timer2->stop();
-            p.restartSystem(Style::MinimizedFocus);
+            if (p.fontsNeedSystemRestart())
+                p.restartSystem(Style::MinimizedFocus);
+            else
+                p.restartProgram();
             p.quit();
         }
     });

@@ -6,7 +6,8 @@ class QTimer;
 namespace Ui { class Form5; }
 
 // Form5: brings the required face into use by opening the system font
-// folder, then restarts the machine. It never returns to another window.
+// folder, then restarts the machine (Windows) or the program itself. It
+// never returns to another window.
 class FontWindow : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     QTimer *timer1() const { return m_timer1; }
     QTimer *timer2() const { return m_timer2; }
     int counter() const { return m_counter; }
+
+    static QString programRestartCaption();
+    static QString faceMissingMessage(); // the face still missing after the program started again
 
 private:
     void armTimer2();

@@ -30,7 +30,7 @@ int runImportCommand(const QString &accessFile, const std::optional<QString> &pa
     DatabaseLock lock(database);
     if (!lock.tryLock()) {
         say(u"نوافذ البرنامج مفتوحة على قاعدة البيانات %1؛ أغلقها ثم أعد الاستيراد. "
-            u"لم تتغير قاعدة البيانات الحالية."_s.arg(QDir::toNativeSeparators(database)),
+            u"لم تتغير قاعدة البيانات الحالية."_s.arg(shownPath(database)),
             stderr);
         return 1;
     }

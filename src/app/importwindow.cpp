@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLockFile>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -21,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -32,12 +35,38 @@ ImportQuestions &questions()
     return q;
 }
 
+// Hides the program's own database: it has the Access file's name and
+// ending, but importing it over itself would only be refused.
+class NotTheDatabase : public QSortFilterProxyModel
+{
+public:
+    NotTheDatabase(const QString &database, QObject *parent)
+        : QSortFilterProxyModel(parent), m_database(QFileInfo(database).canonicalFilePath())
+    {
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parentIndex) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files || m_database.isEmpty())
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parentIndex));
+        return info.canonicalFilePath() != m_database;
+    }
+
+private:
+    QString m_database;
+};
+
 QString askAccessFile(QWidget *parent)
 {
     if (questions().accessFile)
         return questions().accessFile(parent);
-    return QFileDialog::getOpenFileName(parent, u"اختر ملف Access القديم"_s, platform().programFolder(),
-                                        u"ملفات Access (*.mdb *.MDB);;كل الملفات (*)"_s);
+    std::unique_ptr<QFileDialog> dialog(accessFileDialog(parent));
+    return dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty()
+               ? dialog->selectedFiles().constFirst()
+               : QString();
 }
 
 std::optional<QString> askPassword(QWidget *parent, bool wrongBefore)
@@ -57,12 +86,8 @@ bool askYesNo(QWidget *parent, const QString &question)
 {
     if (questions().yesNo)
         return questions().yesNo(parent, question);
-    QMessageBox box(QMessageBox::NoIcon, u"Velmora"_s, question, QMessageBox::NoButton, parent);
-    QPushButton *yes = box.addButton(u"نعم"_s, QMessageBox::YesRole);
-    box.addButton(u"لا"_s, QMessageBox::NoRole);
-    box.setLayoutDirection(Qt::RightToLeft);
-    box.exec();
-    return box.clickedButton() == yes;
+    // The platform's question: Enter alone answers "لا".
+    return platform().askYesNo(question);
 }
 
 // Whether this program may write the database now: it holds the lock
@@ -79,6 +104,25 @@ bool mayWrite(const QString &database, std::optional<DatabaseLock> &taken)
 }
 
 } // namespace
+
+QFileDialog *accessFileDialog(QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent, u"اختر ملف Access القديم"_s, platform().programFolder(),
+                                   u"ملفات Access (*.mdb *.MDB);;كل الملفات (*)"_s);
+    dialog->setObjectName(u"AccessFileDialog"_s);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A dialog of the system's would not take the filter below.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new NotTheDatabase(databasePath(platform().programFolder()), dialog));
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    return dialog;
+}
+
+QString importProgressText(const QString &file)
+{
+    return u"جار استيراد بيانات ملف Access %1..."_s.arg(shownPath(QFileInfo(file).absoluteFilePath()));
+}
 
 void setImportQuestions(ImportQuestions q)
 {
@@ -118,7 +162,7 @@ bool importFromWindows(QWidget *parent, const std::function<void()> &release)
             return false;
         }
 
-        QProgressDialog progress(u"جار استيراد بيانات ملف Access..."_s, u"إلغاء"_s, 0, 1000, parent);
+        QProgressDialog progress(importProgressText(file), u"إلغاء"_s, 0, 1000, parent);
         progress.setWindowTitle(u"Velmora"_s);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
@@ -188,6 +232,11 @@ void ImportReportWindow::print(const ImportReport &report, QPrinter &printer)
     document.print(&printer);
 }
 
+QString ImportReportWindow::savedReportMessage(const QString &file)
+{
+    return u"حفظ تقرير الاستيراد في %1"_s.arg(shownPath(QFileInfo(file).absoluteFilePath()));
+}
+
 void ImportReportWindow::printClick()
 {
     trapAll([this] {
@@ -224,6 +273,7 @@ void ImportReportWindow::pdfClick()
         printer.setOutputFileName(target.temporaryPath());
         print(m_report, printer);
         target.commit();
+        platform().showMessage(savedReportMessage(file));
     } catch (const EngineError &e) {
         platform().showMessage(e.message());
     }

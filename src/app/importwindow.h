@@ -23,6 +23,13 @@ struct ImportQuestions
 };
 void setImportQuestions(ImportQuestions questions);
 
+// The chooser of the Access file: Access files of the program's folder,
+// without the program's own database.
+class QFileDialog;
+QFileDialog *accessFileDialog(QWidget *parent);
+// What the progress window says while the file is imported.
+QString importProgressText(const QString &file);
+
 // The menu entry "استيراد بيانات من ملف Access...": asks for the file, the
 // password when the file needs one and, before a database holding staff is
 // replaced, a yes or no; then imports with a progress window while holding
@@ -42,6 +49,9 @@ public:
     void printClick();
     void pdfClick();
     QTextBrowser *view() const { return m_view; }
+
+    // The one line said once the PDF is saved: where it went.
+    static QString savedReportMessage(const QString &file);
 
     // The report on a printer (or PDF printer) the caller has set up.
     static void print(const ImportReport &report, QPrinter &printer);

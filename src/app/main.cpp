@@ -48,8 +48,10 @@ int main(int argc, char *argv[])
     setNoticeHandler([](const QString &message) { platform().showMessage(message); });
     registerProgramWindows();
 
+    setStartedAfterFontInstall(command.afterFontInstall);
+
     // One copy of the windows per database, for as long as they run.
-    const std::unique_ptr<DatabaseLock> claim = claimDatabase();
+    std::unique_ptr<DatabaseLock> claim = claimDatabase();
     if (!claim)
         return 1;
 
@@ -57,5 +59,13 @@ int main(int argc, char *argv[])
     QWidget *menu = Navigator::show(QStringLiteral("Form1"));
     if (!menu || QApplication::topLevelWidgets().isEmpty())
         return 1;
-    return app.exec();
+    const int status = app.exec();
+    // The copy the font window asks for starts only once this one has let
+    // go of the database, or it would find it held.
+    claim.reset();
+    if (!startAgainIfAsked()) {
+        platform().showMessage(QStringLiteral("تعذر تشغيل البرنامج مرة أخرى بعد تثبيت الخط؛ افتحه من جديد."));
+        return 1;
+    }
+    return status;
 }

@@ -85,7 +85,12 @@ QString shownPath(const QString &path)
     // slashes and dots keep their places in an Arabic sentence. (Qt 6.4's
     // text layout does not honour the newer isolates: a leading slash still
     // moved to the far end of the path in a message box.)
-    return QChar(0x202A) + QDir::toNativeSeparators(path) + QChar(0x202C);
+    return leftToRight(QDir::toNativeSeparators(path));
+}
+
+QString leftToRight(const QString &text)
+{
+    return QChar(0x202A) + text + QChar(0x202C);
 }
 
 // ---------------------------------------------------------------- Statement

@@ -115,3 +115,6 @@ QString databasePath(const QString &programFolder);
 // A file's path as messages show it: native separators, kept left to right
 // inside a right-to-left sentence.
 QString shownPath(const QString &path);
+// Any left-to-right text (a format's name with its brackets) kept in its own
+// order inside a right-to-left sentence.
+QString leftToRight(const QString &text);

@@ -33,16 +33,16 @@ void createDatabase(const QString &path, const QString &password)
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         throw EngineError(u"ملف البيانات %1 موجود بالفعل ولن يستبدل"_s
-                              .arg(QDir::toNativeSeparators(path)));
+                              .arg(shownPath(path)));
     if (!target.absoluteDir().exists())
         throw EngineError(u"المجلد %1 غير موجود"_s
-                              .arg(QDir::toNativeSeparators(target.absolutePath())));
+                              .arg(shownPath(target.absolutePath())));
 
     // Build under a temporary name in the same folder; the rename at the end
     // is what makes the file appear, complete.
     QTemporaryFile temp(target.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(target.fileName())));
     if (!temp.open())
-        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(QDir::toNativeSeparators(path)));
+        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(shownPath(path)));
     const QString tempName = temp.fileName();
     temp.close(); // an empty file is an empty database to SQLite
 
@@ -58,6 +58,6 @@ void createDatabase(const QString &path, const QString &password)
     temp.setAutoRemove(false);
     if (!QFile::rename(tempName, target.absoluteFilePath())) {
         QFile::remove(tempName);
-        throw EngineError(u"تعذر تسمية ملف البيانات %1"_s.arg(QDir::toNativeSeparators(path)));
+        throw EngineError(u"تعذر تسمية ملف البيانات %1"_s.arg(shownPath(path)));
     }
 }

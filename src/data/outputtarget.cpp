@@ -1,5 +1,7 @@
 #include "data/outputtarget.h"
 
+#include "data/database.h"
+
 #include "data/engineerror.h"
 
 #include <QDir>
@@ -17,7 +19,7 @@ namespace {
 
 QString shown(const QString &path)
 {
-    return QDir::toNativeSeparators(path);
+    return shownPath(path);
 }
 
 // The file a path ends up at, links followed; empty when there is none.

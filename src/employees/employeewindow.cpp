@@ -171,7 +171,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         // found out later by a duplicate test that quietly lets every ID in.
         if (!Data1->database()->hasTable(Data12->recordSource()))
             throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
-                                  .arg(Data12->recordSource(), QDir::toNativeSeparators(databasePath(folder))));
+                                  .arg(Data12->recordSource(), shownPath(databasePath(folder))));
     });
     m_chooser->setText(kChooserPrompt);
 

@@ -53,7 +53,7 @@ const QList<KnownTable> &knownTables()
     return tables;
 }
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString &path) { return shownPath(path); }
 
 // The file opens when it has no password, the configured one or the one given.
 bool passwordFits(const JetHeader &header, const QString &configured, const std::optional<QString> &given)

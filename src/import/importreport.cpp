@@ -1,5 +1,7 @@
 #include "import/importreport.h"
 
+#include "data/database.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,12 @@ QString oneLine(const QString &text, int limit = 80)
     if (line.size() > limit)
         line = line.left(limit) + u'…';
     return line;
+}
+
+// "(Jet 4 (Access 2000-2003))" keeps its brackets in a right-to-left line.
+QString shownFormat(const QString &format)
+{
+    return leftToRight(u"("_s + format + u")"_s);
 }
 
 QString tableLine(const ImportReport::Table &t)
@@ -88,10 +96,10 @@ QString ImportReport::toText() const
 {
     QStringList lines;
     lines << u"تقرير استيراد ملف Access"_s;
-    lines << u"الملف: %1 (%2)"_s.arg(QDir::toNativeSeparators(source), format);
-    lines << u"قاعدة البيانات: %1"_s.arg(QDir::toNativeSeparators(database));
+    lines << u"الملف: %1 %2"_s.arg(shownPath(source), shownFormat(format));
+    lines << u"قاعدة البيانات: %1"_s.arg(shownPath(database));
     if (!previousCopy.isEmpty())
-        lines << u"حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(QDir::toNativeSeparators(previousCopy));
+        lines << u"حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(shownPath(previousCopy));
     lines << u"التاريخ: %1"_s.arg(finished.toString(u"yyyy/M/d HH:mm"_s));
     lines << QString() << u"الجداول:"_s;
     for (const Table &t : tables)
@@ -115,10 +123,10 @@ QString ImportReport::toHtml() const
     html += u"<html dir=\"rtl\"><head><meta charset=\"utf-8\"><title>تقرير استيراد ملف Access</title></head>"
             u"<body dir=\"rtl\" style=\"font-size:11pt\">"_s;
     html += u"<h2>تقرير استيراد ملف Access</h2>"_s;
-    html += u"<p>الملف: %1 (%2)<br/>قاعدة البيانات: %3"_s.arg(esc(QDir::toNativeSeparators(source)), esc(format),
-                                                                esc(QDir::toNativeSeparators(database)));
+    html += u"<p>الملف: %1 %2<br/>قاعدة البيانات: %3"_s.arg(esc(shownPath(source)), esc(shownFormat(format)),
+                                                              esc(shownPath(database)));
     if (!previousCopy.isEmpty())
-        html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(QDir::toNativeSeparators(previousCopy)));
+        html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(shownPath(previousCopy)));
     html += u"<br/>التاريخ: %1</p>"_s.arg(esc(finished.toString(u"yyyy/M/d HH:mm"_s)));
 
     QList<QStringList> rows;

@@ -16,6 +16,8 @@
 namespace {
 
 bool g_quitting = false;
+bool g_restartAsked = false;
+bool g_afterFontInstall = false;
 
 // The machine the program runs on. Windows keeps the office's literal places
 // and commands; elsewhere their nearest equivalents.
@@ -98,9 +100,22 @@ public:
 #ifdef Q_OS_WIN
         start(QStringLiteral("Shutdown"), {QStringLiteral("/r"), QStringLiteral("/t"), QStringLiteral("0")});
 #else
-        start(QStringLiteral("systemctl"), {QStringLiteral("reboot")});
+        // A new face needs no restart of the machine here: the program
+        // starting again sees it.
+        restartProgram();
 #endif
     }
+
+    bool fontsNeedSystemRestart() const override
+    {
+#ifdef Q_OS_WIN
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    void restartProgram() override { g_restartAsked = true; }
 
     void openDocument(const QString &path) override
     {
@@ -152,6 +167,41 @@ Platform &platform()
 void setPlatform(Platform *p)
 {
     g_current = p;
+}
+
+void setStartedAfterFontInstall(bool after)
+{
+    g_afterFontInstall = after;
+}
+
+bool startedAfterFontInstall()
+{
+    return g_afterFontInstall;
+}
+
+QString afterFontInstallOption()
+{
+    return QStringLiteral("after-font-install");
+}
+
+bool startProgramAgain(const QString &program, const QStringList &arguments, const QString &workingDirectory)
+{
+    // A face just put into a font folder is seen by a new process once
+    // fontconfig's cache knows it; a machine without fc-cache still starts.
+    QProcess cache;
+    cache.start(QStringLiteral("fc-cache"), {});
+    if (cache.waitForStarted(5000))
+        cache.waitForFinished(120000);
+    return QProcess::startDetached(program, arguments, workingDirectory);
+}
+
+bool startAgainIfAsked()
+{
+    if (!g_restartAsked)
+        return true;
+    g_restartAsked = false;
+    return startProgramAgain(QCoreApplication::applicationFilePath(),
+                             {QStringLiteral("--") + afterFontInstallOption()}, QDir::currentPath());
 }
 
 void reportAndQuit(const char *what)

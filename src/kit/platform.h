@@ -30,6 +30,15 @@ public:
     // Not waited for; throws EngineError when the command cannot start.
     virtual void openFolder(QChar drive, WindowStyle style) = 0;
     virtual void restartSystem(WindowStyle style) = 0;
+    // Whether a face put into the font folder needs the machine restarted
+    // before programs see it (Windows). Elsewhere the program starting again
+    // is enough, and the machine is never restarted.
+    virtual bool fontsNeedSystemRestart() const = 0;
+    // Once the windows have ended and the database is let go: the font
+    // cache refreshed, then this program started again as a new process
+    // (same program, folder and working directory), marked so that it does
+    // not come back to the font window in a loop.
+    virtual void restartProgram() = 0;
     // Opens a document with the system's program for it; the result is not examined.
     virtual void openDocument(const QString &path) = 0;
 
@@ -41,6 +50,21 @@ public:
 
 Platform &platform();
 void setPlatform(Platform *p); // not owned; nullptr restores the real one
+
+// This copy of the program is the one the font window started again: if the
+// face is still missing it says so and ends instead of opening that window.
+void setStartedAfterFontInstall(bool after);
+bool startedAfterFontInstall();
+// The internal option that marks such a copy on its command line.
+QString afterFontInstallOption(); // "after-font-install"
+
+// Called by main() once the windows have ended and the database claim is
+// released: carries out a restartProgram() asked of the real platform.
+// False when the program could not be started again.
+bool startAgainIfAsked();
+// Refreshes the font cache, then starts `program` with `arguments` in
+// `workingDirectory`, not waited for. False when it could not start.
+bool startProgramAgain(const QString &program, const QStringList &arguments, const QString &workingDirectory);
 
 // The real platform of the machine the program runs on.
 Platform *systemPlatform();

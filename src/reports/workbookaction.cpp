@@ -1,5 +1,6 @@
 #include "reports/workbookaction.h"
 
+#include "data/database.h"
 #include "data/engineerror.h"
 #include "kit/platform.h"
 #include "kit/progress.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLayout>
 #include <QPrintPreviewDialog>
 #include <QScreen>
@@ -55,15 +57,21 @@ void save(QWidget *parent, const ReportDocument &doc, const QStringList &protect
     // Nothing may escape into the event loop; a stop is the user's wish, not an error.
     try {
         saveWorkbook(doc, path, protectedFiles);
+        platform().showMessage(savedWorkbookMessage(path));
     } catch (const EngineError &e) {
         platform().showMessage(e.message());
     } catch (const WorkStopped &) {
     } catch (...) {
-        platform().showMessage(u"تعذر حفظ ملف Excel \"%1\"."_s.arg(QDir::toNativeSeparators(path)));
+        platform().showMessage(u"تعذر حفظ ملف Excel %1."_s.arg(shownPath(path)));
     }
 }
 
 } // namespace
+
+QString savedWorkbookMessage(const QString &path)
+{
+    return u"حفظ ملف Excel في %1"_s.arg(shownPath(QFileInfo(path).absoluteFilePath()));
+}
 
 QString workbookActionText()
 {

@@ -22,5 +22,8 @@ QAction *addWorkbookAction(QPrintPreviewDialog &preview, const ReportDocument &d
 using WorkbookFileDialog = std::function<QString(QWidget *parent, const QString &suggested)>;
 void setWorkbookFileDialog(WorkbookFileDialog dialog);
 
+// The one line said once a workbook is saved: where it went.
+QString savedWorkbookMessage(const QString &path);
+
 // The caption of the button.
 QString workbookActionText();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -62,14 +63,27 @@ private slots:
         Navigator::clearRegistry();
     }
 
+    void look_data()
+    {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Windows") << u"c:\\Kestrin2015.mdb"_s << u"c:\\        يتــم الآن نسخ الملف على الــ  "_s;
+        // Elsewhere the caption names the folder the copy really goes to.
+        QTest::newRow("Linux") << u"/home/clerk/Kestrin2015.mdb"_s
+                               << u"\u202A/home/clerk\u202C        يتــم الآن نسخ الملف على الــ  "_s;
+    }
+
     void look()
     {
+        QFETCH(QString, backup);
+        QFETCH(QString, caption);
         Fixture f;
+        f.fake.backup = backup;
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
         QVERIFY(w);
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->size(), QSize(4680 / 15, 1965 / 15));
-        QCOMPARE(w->findChild<QLabel *>(u"Label1_0"_s)->text(), u"c:\\        يتــم الآن نسخ الملف على الــ  "_s);
+        QCOMPARE(w->findChild<QLabel *>(u"Label1_0"_s)->text(), caption);
         QCOMPARE(w->findChild<QLabel *>(u"Label1_1"_s)->text(), u"Kestrin2015   باســــــــــــــــــم"_s);
         QCOMPARE(w->timer1()->interval(), 700);
         QVERIFY(w->timer1()->isActive());
@@ -100,6 +114,9 @@ private slots:
         QCOMPARE(backupFolder(f), QStringList{u"Kestrin2015.mdb"_s});
         QVERIFY(f.fake.messages.isEmpty());
         QVERIFY(!Navigator::find(u"Form1"_s));
+        // The window says in one line where the copy went.
+        QCOMPARE(w->findChild<QLabel *>(u"Label1_0"_s)->text(), u"نسخ الملف إلى "_s + shownPath(f.fake.backup));
+        QVERIFY(w->findChild<QLabel *>(u"Label1_1"_s)->text().isEmpty());
 
         // The copy is a database in its own right.
         QVERIFY(Database::open(f.fake.backup, databasePassword(f.folder()))->hasTable(u"REP"_s));
@@ -121,11 +138,42 @@ private slots:
         QVERIFY(menu->timer1()->isActive()); // its check runs again
     }
 
-    void missingSourceKeepsOlderCopy()
+    // Started from another folder that holds an office's old file under the
+    // database's name: the copy is still of the database the windows use.
+    void copiesProgramDatabaseWhateverTheWorkingDirectory()
     {
         Fixture f;
         QTemporaryDir elsewhere;
         f.fake.workDir = elsewhere.path();
+        write(elsewhere.filePath(u"DataSchoolIn.mdb"_s), QByteArray("\x00\x01\x00\x00Standard Jet DB"));
+        write(f.fake.backup, QByteArray("the office's previous copy"));
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        QVERIFY(f.fake.messages.isEmpty());
+        QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
+    }
+
+    void notTheProgramDatabaseKeepsOlderCopy_data()
+    {
+        QTest::addColumn<QString>("source"); // what lies under the database's name
+        QTest::newRow("missing") << u"missing"_s;
+        QTest::newRow("an Access file") << u"access"_s;
+        QTest::newRow("another key") << u"another key"_s;
+        QTest::newRow("no program tables") << u"empty database"_s;
+    }
+
+    void notTheProgramDatabaseKeepsOlderCopy()
+    {
+        QFETCH(QString, source);
+        Fixture f;
+        closeAllWindows();
+        QVERIFY(QFile::remove(f.dbPath()));
+        if (source == u"access"_s)
+            write(f.dbPath(), QByteArray("\x00\x01\x00\x00Standard Jet DB").leftJustified(4096, '\0'));
+        else if (source == u"another key"_s)
+            Database::create(f.dbPath(), u"not the program's key"_s)->exec(u"CREATE TABLE REP (ID INTEGER PRIMARY KEY)"_s);
+        else if (source == u"empty database"_s)
+            Database::create(f.dbPath(), databasePassword(f.folder()))->exec(u"CREATE TABLE other (ID INTEGER PRIMARY KEY)"_s);
         const QByteArray older("the office's previous copy");
         write(f.fake.backup, older);
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
@@ -133,8 +181,7 @@ private slots:
         w->timer1Tick();
         QCOMPARE(f.fake.messages.size(), 1);
         const QString message = f.fake.messages.first();
-        QVERIFY2(message.contains(QDir::toNativeSeparators(elsewhere.path() + u"/DataSchoolIn.mdb"_s)), qPrintable(message));
-        QVERIFY2(message.contains(QDir::toNativeSeparators(f.fake.backup)), qPrintable(message));
+        QVERIFY2(message.contains(shownPath(f.dbPath())), qPrintable(message));
         QCOMPARE(f.fake.calls, QStringList{u"quit"_s});
         QCOMPARE(contents(f.fake.backup), older);
         QCOMPARE(backupFolder(f), QStringList{u"Kestrin2015.mdb"_s});

@@ -226,7 +226,7 @@ void TestCommandLine::neverDestroysAFile_data()
         << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
     QTest::newRow("workbook onto a definition")
         << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"Sdata.rpt"_s} << 1
-        << u"Sdata.rpt\" موجود وليس ملف Excel، فلا يكتب فوقه."_s;
+        << u"Sdata.rpt\u202C\" موجود وليس ملف Excel، فلا يكتب فوقه."_s;
     QTest::newRow("workbook into a missing folder")
         << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--xlsx"_s, u"no-such-folder/out.xlsx"_s} << 1
         << u"no-such-folder"_s;

@@ -2,6 +2,11 @@
 #include "shellstubs.h"
 #include "testsupport.h"
 #include "app/windows.h"
+#include "app/commandline.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QLabel>
 #include <QTest>
@@ -26,15 +31,29 @@ private slots:
         Navigator::clearRegistry();
     }
 
+    void look_data()
+    {
+        QTest::addColumn<bool>("systemRestart");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Windows") << true
+                                 << u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يعيد البرنامج إعادة تشغيل الويندوز"_s;
+        QTest::newRow("Linux") << false
+                               << u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يغلق البرنامج ثم يعيد تشغيل نفسه"_s;
+    }
+
     void look()
     {
+        QFETCH(bool, systemRestart);
+        QFETCH(QString, caption);
         Fixture f;
+        f.fake.systemRestart = systemRestart;
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
         QVERIFY(w);
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->size(), QSize(4815 / 15, 3090 / 15));
         auto *label1 = w->findChild<QLabel *>(u"Label1"_s);
-        QCOMPARE(label1->text(), u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يعيد البرنامج إعادة تشغيل الويندوز"_s);
+        QCOMPARE(label1->text(), caption);
+        QCOMPARE(label1->accessibleName(), caption);
         QVERIFY(label1->wordWrap());
         QCOMPARE(w->timer1()->interval(), 4000);
         QVERIFY(w->timer1()->isActive());
@@ -44,6 +63,7 @@ private slots:
 
     void timeline_data()
     {
+        QTest::addColumn<bool>("systemRestart");
         QTest::addColumn<bool>("c");
         QTest::addColumn<bool>("d");
         QTest::addColumn<QStringList>("expected"); // "second: effect"
@@ -56,26 +76,34 @@ private slots:
             return out;
         };
         const QStringList end = {u"19: restart Minimized"_s, u"19: quit"_s};
+        // Without Windows the machine is never restarted: the program starts again.
+        const QStringList programEnd = {u"19: restart program"_s, u"19: quit"_s};
 
-        QTest::newRow("C: only") << true << false
+        QTest::newRow("C: only") << true << true << false
                                  << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s) + end);
-        QTest::newRow("D: only") << false << true
+        QTest::newRow("D: only") << true << false << true
                                  << (QStringList{u"4: open d Normal"_s, u"8: open d Normal"_s} + at9(u"d"_s) + end);
-        QTest::newRow("both") << true << true
+        QTest::newRow("both") << true << true << true
                               << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s)
                                   + at9(u"d"_s) + end);
-        QTest::newRow("neither") << false << false << QStringList();
+        QTest::newRow("neither") << true << false << false << QStringList();
+        QTest::newRow("Linux, both") << false << true << true
+                                     << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s)
+                                         + at9(u"d"_s) + programEnd);
+        QTest::newRow("Linux, neither") << false << false << false << QStringList();
     }
 
     // Plays the two timers on a clock of whole seconds, calling each tick
     // when its timer would fire, and notes the effects with their second.
     void timeline()
     {
+        QFETCH(bool, systemRestart);
         QFETCH(bool, c);
         QFETCH(bool, d);
         QFETCH(QStringList, expected);
 
         Fixture f;
+        f.fake.systemRestart = systemRestart;
         f.fake.fontC = c;
         f.fake.fontD = d;
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
@@ -120,6 +148,60 @@ private slots:
             QVERIFY(!w->timer1()->isActive());
         }
         QVERIFY(f.fake.messages.isEmpty());
+    }
+
+    // The copy started again after the font window, with the face still
+    // missing, says where the face goes and ends: it opens no folder and
+    // never comes back to the restart.
+    void startedAgainWithoutFaceEndsWithoutLoop()
+    {
+        Fixture f;
+        setStartedAfterFontInstall(true);
+        auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
+        QVERIFY(w);
+        QVERIFY(!w->timer1()->isActive());
+        QTRY_COMPARE(f.fake.quitCount, 1);
+        setStartedAfterFontInstall(false);
+        QCOMPARE(f.fake.calls, QStringList{u"quit"_s});
+        QCOMPARE(f.fake.exitStatus, 1);
+        QCOMPARE(f.fake.messages.size(), 1);
+        const QString said = f.fake.messages.constFirst();
+        QVERIFY2(said.contains(u"\"AGA Juhyna Regular\""_s), qPrintable(said));
+        QVERIFY2(said.contains(shownPath(f.fake.fontFolder(u'c'))), qPrintable(said));
+        QCOMPARE(said, FontWindow::faceMissingMessage());
+    }
+
+    // The program is started again as itself, in the same working
+    // directory, marked as the copy after the font window; fc-cache runs first.
+    void startedAgainAsItself()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A stand-in for the program: notes its arguments and folder.
+        const QString program = dir.filePath(u"velmora"_s);
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$PWD $*\" > \"$0.seen\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner));
+        const QString work = dir.filePath(u"work folder"_s);
+        QVERIFY(QDir().mkpath(work));
+
+        QVERIFY(startProgramAgain(program, {u"--"_s + afterFontInstallOption()}, work));
+        QTRY_VERIFY(!fileBytes(program + u".seen"_s).isEmpty());
+        QCOMPARE(QString::fromUtf8(fileBytes(program + u".seen"_s)).trimmed(), work + u" --after-font-install"_s);
+        QVERIFY(!startProgramAgain(dir.filePath(u"missing"_s), {}, work));
+    }
+
+    // The marker option is accepted on its own, opens the windows, and is
+    // not offered in the help.
+    void markerOption()
+    {
+        const CommandLine marked = CommandLine::parse({u"velmora"_s, u"--after-font-install"_s});
+        QVERIFY(marked.opensWindows());
+        QVERIFY(marked.afterFontInstall);
+        QVERIFY(!CommandLine::parse({u"velmora"_s}).afterFontInstall);
+        QVERIFY(!commandLineHelp().contains(afterFontInstallOption()));
     }
 
     void commandThatCannotStartEndsProgram()

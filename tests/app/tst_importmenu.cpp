@@ -10,6 +10,10 @@
 #include "kit/windowkit.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrinter>
@@ -34,6 +38,7 @@ struct User
     QStringList questions;
     QList<bool> passwordAsked;   // wrongBefore of each password question
     QString pdf;
+    bool platformQuestion = false; // the replace question goes to the platform's own
 
     void install()
     {
@@ -45,10 +50,11 @@ struct User
                 return std::nullopt;
             return passwords.takeFirst();
         };
-        q.yesNo = [this](QWidget *, const QString &question) {
-            questions << question;
-            return replace;
-        };
+        if (!platformQuestion)
+            q.yesNo = [this](QWidget *, const QString &question) {
+                questions << question;
+                return replace;
+            };
         q.pdfFile = [this](QWidget *) { return pdf; };
         setImportQuestions(q);
     }
@@ -129,6 +135,11 @@ private slots:
         QCOMPARE(buttons, (QStringList{u"طباعة"_s, u"حفظ PDF..."_s, u"إغلاق"_s}));
         QVERIFY(report->view()->toPlainText().contains(u"Data2009"_s));
         QVERIFY(report->view()->toPlainText().contains(u"Sery1"_s));
+        // Paths and the format's name read as written inside the Arabic lines.
+        QTextDocument *shown = report->view()->document();
+        QVERIFY(laidOutLeftToRight(shown, user.file));
+        QVERIFY(laidOutLeftToRight(shown, f.dbPath()));
+        QVERIFY(laidOutLeftToRight(shown, u"(Jet 4 (Access 2000-2003))"_s));
         // The menu reads REP again from the new file (the office's flag is 1).
         QCOMPARE(menu->findChild<QLineEdit *>(u"Text3"_s)->text(), u"1"_s);
         QVERIFY(menu->isVisible());
@@ -175,6 +186,49 @@ private slots:
         }
         // The menu is working on the file in place.
         QVERIFY(menu->data1()->recordset().hasCurrent());
+    }
+
+    // Asked with the platform's question, whose Enter answers "لا": the
+    // clerk who only presses Enter keeps the database.
+    void replaceQuestionIsThePlatformsOwn()
+    {
+        Fixture f;
+        f.addEmployee({{u"Name"_s, u"سعاد"_s}, {u"Num14"_s, u"29001011234567"_s}, {u"TitelIn"_s, 1}});
+        User user;
+        user.file = fixtures + u"/access-small.mdb"_s;
+        user.platformQuestion = true;
+        user.install();
+        MainMenu *menu = openMenu(f);
+        const QByteArray before = fileBytes(f.dbPath());
+        menu->estiradClick();
+        QCOMPARE(f.fake.questions.size(), 1);
+        QVERIFY(f.fake.questions.first().contains(u"هل تستبدل"_s));
+        QVERIFY(!reportWindow(menu));
+        QCOMPARE(fileBytes(f.dbPath()), before);
+    }
+
+    // The chooser offers the Access files beside the program, never the
+    // program's own database.
+    void chooserHidesTheDatabase()
+    {
+        Fixture f;
+        const QString old = QDir(f.folder()).filePath(u"old.mdb"_s);
+        QVERIFY(QFile::copy(fixtures + u"/access-small.mdb"_s, old));
+        std::unique_ptr<QFileDialog> dialog(accessFileDialog(nullptr));
+        auto *proxy = dialog->proxyModel();
+        QVERIFY(proxy);
+        auto *files = qobject_cast<QFileSystemModel *>(proxy->sourceModel());
+        QVERIFY(files);
+        auto offered = [&] {
+            QStringList names;
+            const QModelIndex folder = proxy->mapFromSource(files->index(f.folder()));
+            for (int row = 0; row < proxy->rowCount(folder); ++row)
+                names << proxy->index(row, 0, folder).data().toString();
+            return names;
+        };
+        QTRY_VERIFY2(offered().contains(u"old.mdb"_s), qPrintable(offered().join(u' ')));
+        QVERIFY(QFile::exists(f.dbPath()));
+        QVERIFY2(!offered().contains(u"DataSchoolIn.mdb"_s), qPrintable(offered().join(u' ')));
     }
 
     void passwordIsAskedUntilItFits()
@@ -275,6 +329,9 @@ private slots:
 
         report->findChild<QPushButton *>(u"PdfButton"_s)->click();
         QVERIFY(fileBytes(user.pdf).startsWith("%PDF-"));
+        // Said in one line: where it went.
+        QCOMPARE(f.fake.messages, QStringList{ImportReportWindow::savedReportMessage(user.pdf)});
+        QVERIFY(f.fake.messages.first().contains(shownPath(user.pdf)));
         const QString text = reporttesting::pdfText(user.pdf);
         QVERIFY(text.contains(u"Data2009"_s));
         QVERIFY(reporttesting::has(text, u"عبير كمال منصور"_s));
@@ -297,7 +354,8 @@ private slots:
         const QByteArray db = fileBytes(f.dbPath());
         report->findChild<QPushButton *>(u"PdfButton"_s)->click();
         QCOMPARE(fileBytes(f.dbPath()), db);
-        QCOMPARE(f.fake.messages.size(), 1);
+        QCOMPARE(f.fake.messages.size(), 2);
+        QVERIFY(f.fake.messages.last().contains(shownPath(f.dbPath())));
     }
 };
 

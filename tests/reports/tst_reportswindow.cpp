@@ -311,7 +311,8 @@ void TestReportsWindow::previewSavesWorkbook_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("new file") << u"new"_s << true << QString();
+    // Saved, the clerk is told in one line where the workbook went.
+    QTest::newRow("new file") << u"new"_s << true << u"حفظ ملف Excel في "_s;
     QTest::newRow("not a workbook") << u"letter"_s << false << u"وليس ملف Excel، فلا يكتب فوقه."_s;
     QTest::newRow("the database") << u"database"_s << false << u"لا يكتب الملف الناتج فوق ملف البيانات"_s;
     QTest::newRow("dialog cancelled") << QString() << false << QString();
@@ -397,6 +398,8 @@ void TestReportsWindow::previewSavesWorkbook()
         QVERIFY(sheets[0].rightToLeft);
         QCOMPARE(sheets[0].at(sheets[0].rowStarting({u"1"_s}), 2).text, u"27001010101011"_s);
         QVERIFY(!sheets[0].allText().contains(u"مصطفى عادل يونس"_s));
+        QCOMPARE(fx->fake.messages, QStringList{savedWorkbookMessage(path)});
+        QVERIFY(savedWorkbookMessage(path).contains(shownPath(path)));
     } else if (!path.isEmpty()) {
         QCOMPARE(fileBytes(path), before);
     }

@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QWidget>
 
 void FakePlatform::showMessage(const QString &text)
@@ -102,6 +108,57 @@ void unloadTestFont()
     if (g_fontId >= 0)
         QFontDatabase::removeApplicationFont(g_fontId);
     g_fontId = -1;
+}
+
+namespace {
+// Where the glyphs of one character were placed (their middle), or NaN
+// when it drew none.
+qreal glyphsAt(const QTextLayout &layout, int position)
+{
+    QRectF placed;
+    for (const QGlyphRun &run : layout.glyphRuns(position, 1))
+        placed |= run.boundingRect();
+    return placed.isNull() ? qQNaN() : placed.center().x();
+}
+
+bool leftToRightIn(const QTextLayout &layout, int from, int length)
+{
+    for (int i = from; i + 1 < from + length; ++i) {
+        const qreal x = glyphsAt(layout, i), next = glyphsAt(layout, i + 1);
+        if (!(x < next)) { // NaN too: a character not drawn is not read
+            qWarning("laid out out of order at %d: %g then %g", i - from, x, next);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool laidOutLeftToRight(const QString &text, const QString &part, const QFont &font, Qt::LayoutDirection direction)
+{
+    const int at = int(text.indexOf(part));
+    if (at < 0 || part.size() < 2)
+        return false;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    return leftToRightIn(layout, at, int(part.size()));
+}
+
+bool laidOutLeftToRight(QTextDocument *document, const QString &part)
+{
+    const QTextCursor found = document->find(part);
+    if (found.isNull() || part.size() < 2)
+        return false;
+    document->documentLayout()->blockBoundingRect(found.block()); // laid out now if it was not
+    const QTextBlock block = found.block();
+    const QTextLayout *layout = block.layout();
+    return layout && leftToRightIn(*layout, found.selectionStart() - block.position(), int(part.size()));
 }
 
 void closeAllWindows()

@@ -13,13 +13,14 @@ class FakePlatform : public Platform
 {
 public:
     QStringList messages;     // every message shown, in order
-    QStringList calls;        // "open c Normal", "restart Minimized", "document PATH", "quit"
+    QStringList calls;        // "open c Normal", "restart Minimized", "restart program", "document PATH", "quit"
     int quitCount = 0;
     int exitStatus = -1;      // status of the last quit()
     QString folder;           // program folder
     QString workDir;          // working directory
     QString backup;           // backup copy path
     bool fontC = true, fontD = false;
+    bool systemRestart = false; // true plays Windows, where a new face needs the machine restarted
     QSize screen{15 * 1280, 15 * 1024};
     std::function<void(const QString &)> onMessage;
     QStringList questions;    // every yes/no question asked, in order
@@ -32,6 +33,8 @@ public:
     bool fontFolderPresent(QChar drive) const override;
     void openFolder(QChar drive, WindowStyle style) override;
     void restartSystem(WindowStyle style) override;
+    bool fontsNeedSystemRestart() const override { return systemRestart; }
+    void restartProgram() override { calls << QStringLiteral("restart program"); }
     void openDocument(const QString &path) override;
     QString programFolder() const override { return folder; }
     QString workingDirectory() const override { return workDir; }
@@ -69,6 +72,15 @@ void unloadTestFont();
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
     }
+
+// Whether `part`, where it stands in `text`, reads in its own left-to-right
+// order once `text` is laid out by Qt as a paragraph of `direction` in
+// `font`: each character's left edge left of the next one's (a path's
+// leading slash at its start, brackets where they were written).
+bool laidOutLeftToRight(const QString &text, const QString &part, const QFont &font,
+                        Qt::LayoutDirection direction = Qt::RightToLeft);
+// The same, read from a document as its own layout has placed it.
+bool laidOutLeftToRight(class QTextDocument *document, const QString &part);
 
 // Closes every top-level window and lets deferred deletions run.
 void closeAllWindows();

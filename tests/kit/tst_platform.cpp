@@ -1,0 +1,119 @@
+#include "testsupport.h"
+
+#include "data/database.h"
+#include "kit/platform.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Acts on the program's message box once it is up, as the user would.
+void whenBoxShows(const std::function<void(QMessageBox *)> &act)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftToRightTextInArabic_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("inOrder");
+
+        const QString path = u"/home/clerk/DataSchoolIn.mdb"_s;
+        const QString format = u"(Jet 4 (Access 2000-2003))"_s;
+        QTest::newRow("path as messages show it")
+            << u"ملف قاعدة البيانات %1 تالف."_s.arg(shownPath(path)) << path << true;
+        QTest::newRow("path at the end") << u"حفظ التقرير في %1"_s.arg(shownPath(path)) << path << true;
+        QTest::newRow("format with its brackets")
+            << u"الملف: %1 %2"_s.arg(shownPath(path), leftToRight(format)) << format << true;
+        // Without the embedding, the leading slash and the brackets move: the
+        // check sees it.
+        QTest::newRow("bare path") << u"ملف قاعدة البيانات %1 تالف."_s.arg(path) << path << false;
+        QTest::newRow("bare format") << u"الملف: %1"_s.arg(format) << format << false;
+    }
+
+    void leftToRightTextInArabic()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, part);
+        QFETCH(bool, inOrder);
+        QCOMPARE(laidOutLeftToRight(text, part, QApplication::font()), inOrder);
+    }
+
+    // The message box a clerk reads: its label, as laid out right to left.
+    void messageBoxKeepsPathOrder()
+    {
+        const QString path = u"/home/clerk/DataSchoolIn.mdb"_s;
+        QString shown;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        whenBoxShows([&](QMessageBox *box) {
+            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+            if (label) {
+                shown = label->text();
+                font = label->font();
+                direction = label->layoutDirection();
+            }
+            box->accept();
+        });
+        systemPlatform()->showMessage(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: مجلده للقراءة فقط."_s.arg(shownPath(path)));
+        QCOMPARE(direction, Qt::RightToLeft);
+        QVERIFY2(laidOutLeftToRight(shown, path, font, direction), qPrintable(shown));
+    }
+
+    // A question that can destroy data: Enter alone, Esc and closing answer
+    // "لا"; only "نعم" itself answers yes.
+    void questionDefaultsToNo_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter") << u"enter"_s << false;
+        QTest::newRow("Esc") << u"esc"_s << false;
+        QTest::newRow("click نعم") << u"yes"_s << true;
+        QTest::newRow("click لا") << u"no"_s << false;
+    }
+
+    void questionDefaultsToNo()
+    {
+        QFETCH(QString, act);
+        QFETCH(bool, answer);
+        QStringList buttons;
+        whenBoxShows([&](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            if (act == u"enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (act == u"esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(act == u"yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        QCOMPARE(systemPlatform()->askYesNo(u"هل تستبدل قاعدة البيانات الحالية؟"_s), answer);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"لا"_s, u"نعم"_s}));
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "tst_platform.moc"
