@@ -47,10 +47,9 @@ bool onDriveC(const QString &target)
 
 } // namespace
 
-QString backupPlaceCaption(const QString &target)
+QString backupPlaceCaption(const QString &caption, const QString &target)
 {
-    const QString caption = QStringLiteral("c:\\        يتــم الآن نسخ الملف على الــ  ");
-    if (onDriveC(target))
+    if (onDriveC(target) || !onDriveC(caption))
         return caption;
     return shownPath(QFileInfo(target).absolutePath()) + caption.mid(3);
 }
@@ -118,7 +117,7 @@ BackupWindow::BackupWindow(QWidget *parent)
     const QFont face = lookFont(QStringLiteral("MS Sans Serif"), 13.5, true);
     ui->Label1_0->setFont(face);
     ui->Label1_1->setFont(face);
-    ui->Label1_0->setText(backupPlaceCaption(platform().backupPath()));
+    ui->Label1_0->setText(backupPlaceCaption(ui->Label1_0->text(), platform().backupPath()));
     ui->Label1_0->setAccessibleName(ui->Label1_0->text());
     fitToWidth(ui->Label1_0);
     fitToWidth(ui->Label1_1);

@@ -31,9 +31,9 @@ private:
 // copy untouched and no half-written file. Throws EngineError naming both.
 void copyFileSafely(const QString &source, const QString &target);
 
-// The first caption naming the copy's place: the office's own wording where
-// the copy goes to c:\, the real folder elsewhere.
-QString backupPlaceCaption(const QString &target);
+// A caption that names the copy's place with a leading "c:\": as written
+// where the copy goes to drive C:, with the real folder in its place elsewhere.
+QString backupPlaceCaption(const QString &caption, const QString &target);
 // The one line shown once the copy is made.
 QString backupDoneCaption(const QString &target);
 

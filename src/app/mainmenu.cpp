@@ -8,6 +8,7 @@
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "app/backupwindow.h"
 #include "app/importwindow.h"
 #include "app/windows.h"
 
@@ -52,6 +53,8 @@ MainMenu::MainMenu(QWidget *parent)
     ui->Label2->setAccessibleName(hintText());
     fitToWidth(ui->Label2);
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
+    ui->Command5->setText(backupPlaceCaption(ui->Command5->text(), platform().backupPath()));
+    ui->Command5->setAccessibleName(ui->Command5->text());
     ui->Image1->setPixmap(QPixmap(QDir(platform().programFolder()).filePath(QStringLiteral("menu.jpg"))));
 
     m_data1 = new DataControl(this, QStringLiteral("Data1"));

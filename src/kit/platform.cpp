@@ -15,6 +15,34 @@
 
 namespace {
 
+// A message as the box shows it: spaces and line breaks as written, and a
+// left-to-right run (a path) never broken over two lines, where its slashes
+// would be read out of order. Qt's rich text keeps white-space rules to whole
+// paragraphs, so the run's characters are joined by WORD JOINERs instead.
+QString boxText(const QString &text)
+{
+    QString html = QStringLiteral("<p dir=\"rtl\" style=\"white-space:pre-wrap\">");
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype open = text.indexOf(QChar(0x202A), from);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QChar(0x202C), open);
+        if (close < 0) {
+            html += text.mid(from).toHtmlEscaped();
+            break;
+        }
+        html += text.mid(from, open - from).toHtmlEscaped();
+        QString run;
+        for (QChar c : text.mid(open, close - open + 1)) {
+            if (!run.isEmpty())
+                run += QChar(0x2060);
+            run += c;
+        }
+        html += run.toHtmlEscaped();
+        from = close + 1;
+    }
+    return html + QStringLiteral("</p>");
+}
+
 bool g_quitting = false;
 bool g_restartAsked = false;
 bool g_afterFontInstall = false;
@@ -26,8 +54,9 @@ class SystemPlatform final : public Platform
 public:
     void showMessage(const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), boxText(text), QMessageBox::Ok,
                         QApplication::activeWindow());
+        box.setTextFormat(Qt::RichText);
         box.setLayoutDirection(Qt::RightToLeft);
         // The office reads Arabic: the one button says so, without a picture.
         if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
@@ -39,8 +68,9 @@ public:
 
     bool askYesNo(const QString &text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text, QMessageBox::Yes | QMessageBox::No,
-                        QApplication::activeWindow());
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), boxText(text),
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        box.setTextFormat(Qt::RichText);
         box.setLayoutDirection(Qt::RightToLeft);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("نعم"));
         box.button(QMessageBox::No)->setText(QStringLiteral("لا"));

@@ -274,15 +274,26 @@ private slots:
         QVERIFY(!QFile::exists(f.dbPath())); // nothing made in its place
     }
 
+    void captionsAndNames_data()
+    {
+        QTest::addColumn<QString>("backup");
+        QTest::addColumn<QString>("place"); // how the backup button names the copy's folder
+        QTest::newRow("Windows") << u"c:\\Kestrin2015.mdb"_s << u"C:\\"_s;
+        QTest::newRow("Linux") << u"/home/clerk/Kestrin2015.mdb"_s << u"\u202A/home/clerk\u202C"_s;
+    }
+
     void captionsAndNames()
     {
+        QFETCH(QString, backup);
+        QFETCH(QString, place);
         Fixture f;
+        f.fake.backup = backup;
         MainMenu *menu = openMenu();
         QCOMPARE(menu->windowTitle(), u"Velmora"_s);
         const QList<QPair<QString, QString>> buttons = {
             {u"Command1"_s, u"   إدخال بيانات  ( إدارة/ مديرية)"_s}, {u"Command2"_s, u"إدخال أسماء العاملين"_s},
             {u"Command3"_s, u"خروج"_s}, {u"Command4"_s, u"طباعة"_s},
-            {u"Command5"_s, u"C:\\ kestrin 2015     تحضير نسخة البيانات للنسخ على اسطوانة بالمسار"_s}};
+            {u"Command5"_s, place + u" kestrin 2015     تحضير نسخة البيانات للنسخ على اسطوانة بالمسار"_s}};
         for (const auto &[name, caption] : buttons) {
             auto *button = menu->findChild<QPushButton *>(name);
             QVERIFY2(button, qPrintable(name));

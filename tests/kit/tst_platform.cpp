@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -61,25 +63,39 @@ private slots:
         QCOMPARE(laidOutLeftToRight(text, part, QApplication::font()), inOrder);
     }
 
-    // The message box a clerk reads: its label, as laid out right to left.
+    // The message box a clerk reads: its text laid out as its label lays it
+    // out, right to left and as wide as the label. A path too long for the
+    // rest of a line goes whole to the next one, never broken at a slash;
+    // spaces and line breaks stay as written.
+    void messageBoxKeepsPathOrder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("short") << u"/home/clerk/DataSchoolIn.mdb"_s;
+        QTest::newRow("long") << u"/home/clerk/.local/share/fonts/and/a/folder/deep/below/DataSchoolIn.mdb"_s;
+    }
+
     void messageBoxKeepsPathOrder()
     {
-        const QString path = u"/home/clerk/DataSchoolIn.mdb"_s;
-        QString shown;
-        QFont font;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QFETCH(QString, path);
+        const QString message = u"الخط \"AGA Juhyna Regular\" غير مثبت على هذا الجهاز.  ضع ملف الخط في المجلد %1 ثم افتح البرنامج مرة أخرى.\nسطر ثان"_s
+                                    .arg(shownPath(path));
+        QTextDocument shown;
+        QString plain;
         whenBoxShows([&](QMessageBox *box) {
-            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
-            if (label) {
-                shown = label->text();
-                font = label->font();
-                direction = label->layoutDirection();
+            if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s)) {
+                QTextOption option = shown.defaultTextOption();
+                option.setTextDirection(label->layoutDirection());
+                shown.setDefaultTextOption(option);
+                shown.setDefaultFont(label->font());
+                shown.setDocumentMargin(0); // as a label lays out its text
+                shown.setHtml(label->text());
+                shown.setTextWidth(label->contentsRect().width());
             }
             box->accept();
         });
-        systemPlatform()->showMessage(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: مجلده للقراءة فقط."_s.arg(shownPath(path)));
-        QCOMPARE(direction, Qt::RightToLeft);
-        QVERIFY2(laidOutLeftToRight(shown, path, font, direction), qPrintable(shown));
+        systemPlatform()->showMessage(message);
+        QCOMPARE(shown.toPlainText().remove(QChar(0x2060)), message);
+        QVERIFY2(laidOutLeftToRight(&shown, path), qPrintable(shown.toHtml()));
     }
 
     // A question that can destroy data: Enter alone, Esc and closing answer

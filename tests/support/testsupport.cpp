@@ -152,13 +152,34 @@ bool laidOutLeftToRight(const QString &text, const QString &part, const QFont &f
 
 bool laidOutLeftToRight(QTextDocument *document, const QString &part)
 {
-    const QTextCursor found = document->find(part);
-    if (found.isNull() || part.size() < 2)
+    // WORD JOINERs that keep a run on one line are not part of what is read.
+    const QString text = document->toPlainText();
+    QString read;
+    QList<int> at;
+    for (int i = 0; i < text.size(); ++i)
+        if (text.at(i) != QChar(0x2060)) {
+            read += text.at(i);
+            at << i;
+        }
+    const qsizetype found = read.indexOf(part);
+    if (found < 0 || part.size() < 2)
         return false;
-    document->documentLayout()->blockBoundingRect(found.block()); // laid out now if it was not
-    const QTextBlock block = found.block();
-    const QTextLayout *layout = block.layout();
-    return layout && leftToRightIn(*layout, found.selectionStart() - block.position(), int(part.size()));
+    for (qsizetype k = found; k + 1 < found + part.size(); ++k) {
+        const QTextBlock block = document->findBlock(at[k]);
+        if (block != document->findBlock(at[k + 1]))
+            return false;
+        document->documentLayout()->blockBoundingRect(block); // laid out now if it was not
+        const QTextLayout *layout = block.layout();
+        const int here = at[k] - block.position(), next = at[k + 1] - block.position();
+        if (!layout || layout->lineForTextPosition(here).lineNumber() != layout->lineForTextPosition(next).lineNumber())
+            return false; // broken over two lines
+        const qreal x = glyphsAt(*layout, here), nextX = glyphsAt(*layout, next);
+        if (!(x < nextX)) {
+            qWarning("laid out out of order at %d: %g then %g", int(k - found), x, nextX);
+            return false;
+        }
+    }
+    return true;
 }
 
 void closeAllWindows()
