@@ -2,6 +2,7 @@
 #include "kit/windowkit.h"
 #include "ui_form4.h"
 
+#include "data/places.h"
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
@@ -31,7 +32,7 @@ void ImageBox::setFileName(const QString &name)
     // A missing or unreadable picture simply shows nothing.
     const QString path = QDir::isAbsolutePath(name)
         ? name
-        : QDir(platform().programFolder()).filePath(name);
+        : shippedFile(platform().programFolder(), name);
     setPixmap(QPixmap(path));
 }
 

@@ -3,11 +3,13 @@
 #include "app/windows.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "data/places.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 
 namespace {
 
@@ -38,8 +40,24 @@ int main(int argc, char *argv[])
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtArabic);
 
+    // Installed, the clerk's database is made in the clerk's folder on the first start.
+    const QString folder = platform().programFolder();
+    const bool usesData = command.mode != CommandLine::Mode::Help && command.mode != CommandLine::Mode::Version
+        && command.mode != CommandLine::Mode::Usage;
+    try {
+        if (usesData)
+            ensureClerkDatabase(folder);
+    } catch (const EngineError &e) {
+        if (!command.opensWindows()) {
+            std::fputs((e.message() + u'\n').toLocal8Bit().constData(), stderr);
+            return 1;
+        }
+        platform().showMessage(e.message());
+        return 1;
+    }
+
     if (!command.opensWindows())
-        return command.run(platform().programFolder());
+        return command.run(folder);
 
     setDefaultErrorHandler([](const QString &message) {
         platform().showMessage(message);

@@ -4,6 +4,7 @@
 
 #include "kit/bindings.h"
 #include "data/database.h"
+#include "data/places.h"
 #include "data/datacontrol.h"
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
@@ -55,7 +56,7 @@ MainMenu::MainMenu(QWidget *parent)
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
     ui->Command5->setText(backupPlaceCaption(ui->Command5->text(), platform().backupPath()));
     ui->Command5->setAccessibleName(ui->Command5->text());
-    ui->Image1->setPixmap(QPixmap(QDir(platform().programFolder()).filePath(QStringLiteral("menu.jpg"))));
+    ui->Image1->setPixmap(QPixmap(shippedFile(platform().programFolder(), QStringLiteral("menu.jpg"))));
 
     m_data1 = new DataControl(this, QStringLiteral("Data1"));
     m_timer1 = new QTimer(this);

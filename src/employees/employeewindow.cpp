@@ -4,6 +4,7 @@
 
 #include "kit/bindings.h"
 #include "data/database.h"
+#include "data/places.h"
 #include "data/datacontrol.h"
 #include "kit/lookfont.h"
 #include "employees/namegauge.h"
@@ -558,7 +559,7 @@ void EmployeeWindow::Command8_Click()
 
 void EmployeeWindow::Command9_Click()
 {
-    guarded([] { platform().openDocument(QDir(platform().programFolder()).filePath(QStringLiteral("sery1.pdf"))); });
+    guarded([] { platform().openDocument(shippedFile(platform().programFolder(), QStringLiteral("sery1.pdf"))); });
 }
 
 void EmployeeWindow::Frame2_MouseMove()

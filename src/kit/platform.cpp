@@ -1,5 +1,7 @@
 #include "kit/platform.h"
 
+#include "data/places.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -152,7 +155,15 @@ public:
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
-    QString programFolder() const override { return QCoreApplication::applicationDirPath(); }
+    QString programFolder() const override
+    {
+        // Decided once: beside the program, or the clerk's data folder when
+        // the program is installed.
+        if (m_dataFolder.isEmpty())
+            m_dataFolder = dataFolderFor(QCoreApplication::applicationDirPath(),
+                                         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        return m_dataFolder;
+    }
     QString workingDirectory() const override { return QDir::currentPath(); }
 
     QString backupPath() const override
@@ -172,6 +183,8 @@ public:
     }
 
 private:
+    mutable QString m_dataFolder;
+
     static void start(const QString &program, const QStringList &args)
     {
         if (!QProcess::startDetached(program, args))

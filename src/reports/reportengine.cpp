@@ -1,5 +1,7 @@
 #include "reports/reportengine.h"
 
+#include "data/places.h"
+
 #include "data/database.h"
 #include "data/engineerror.h"
 #include "data/outputtarget.h"
@@ -191,7 +193,8 @@ void ReportEngine::setReportFileName(const QString &path)
 
 QString ReportEngine::reportPath(const QString &folder, const QString &name)
 {
-    return folder + u'/' + name;
+    // A definition the office changed, in its own folder, wins over the shipped one.
+    return shippedFile(folder, name);
 }
 
 bool ReportEngine::prepare()

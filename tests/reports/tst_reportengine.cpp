@@ -407,8 +407,8 @@ void TestReportEngine::byteOrderMarkIsIgnored()
 void TestReportEngine::reportPathJoinsWithOneSeparator()
 {
     QCOMPARE(ReportEngine::reportPath(u"/opt/velmora"_s, u"Sdata.rpt"_s), u"/opt/velmora/Sdata.rpt"_s);
-    // one separator is added whatever the folder ends with
-    QCOMPARE(ReportEngine::reportPath(u"/"_s, u"Sdata.rpt"_s), u"//Sdata.rpt"_s);
+    // one separator whatever the folder ends with
+    QCOMPARE(ReportEngine::reportPath(u"/"_s, u"Sdata.rpt"_s), u"/Sdata.rpt"_s);
 }
 
 void TestReportEngine::blankForm()

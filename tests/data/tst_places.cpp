@@ -1,0 +1,126 @@
+#include "datafixture.h"
+
+#include "data/database.h"
+#include "data/places.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+}
+
+int mode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+} // namespace
+
+class TestPlaces : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Where the clerk's data lives: beside the program unless the program
+    // is installed (its shipped files in ../share/velmora) or its folder
+    // cannot be written; a database already beside it always stays.
+    void dataFolder_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("besideProgram");
+        QTest::newRow("build folder") << u"plain"_s << true;
+        QTest::newRow("installed") << u"installed"_s << false;
+        QTest::newRow("installed, database beside it") << u"installed+db"_s << true;
+        QTest::newRow("folder cannot be written") << u"read-only"_s << false;
+    }
+
+    void dataFolder()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, besideProgram);
+        QTemporaryDir root;
+        const QString program = root.filePath(u"usr/bin"_s);
+        QVERIFY(QDir().mkpath(program));
+        if (layout.startsWith(u"installed"))
+            touch(root.filePath(u"usr/share/velmora/Sdata.rpt"_s));
+        if (layout.endsWith(u"+db"))
+            touch(QDir(program).filePath(u"DataSchoolIn.mdb"_s));
+        std::unique_ptr<ReadOnly> locked;
+        if (layout == u"read-only") {
+            locked = std::make_unique<ReadOnly>(program);
+            QVERIFY(locked->ok());
+        }
+        const QString clerk = root.filePath(u"home/.local/share/Velmora"_s);
+
+        const QString folder = dataFolderFor(program, clerk);
+        QCOMPARE(folder, besideProgram ? program : clerk);
+        if (!besideProgram) {
+            QVERIFY(QFileInfo(clerk).isDir());
+            QCOMPARE(mode(clerk), 0700);
+        }
+        if (layout.startsWith(u"installed"))
+            QCOMPARE(installedSharedFolder(program), QDir(root.filePath(u"usr/share/velmora"_s)).canonicalPath());
+        else
+            QVERIFY(installedSharedFolder(program).isEmpty());
+    }
+
+    // A definition the office changed, in its own folder, wins over the
+    // shipped one; a name found nowhere is the path in the folder.
+    void shippedFiles_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<bool>("shipped");
+        QTest::addColumn<QString>("found"); // "own", "shipped"
+        QTest::newRow("both") << true << true << u"own"_s;
+        QTest::newRow("shipped only") << false << true << u"shipped"_s;
+        QTest::newRow("own only") << true << false << u"own"_s;
+        QTest::newRow("neither") << false << false << u"own"_s;
+    }
+
+    void shippedFiles()
+    {
+        QFETCH(bool, own);
+        QFETCH(bool, shipped);
+        QFETCH(QString, found);
+        QTemporaryDir data, shared;
+        if (own)
+            touch(data.filePath(u"Seryy1.rpt"_s));
+        if (shipped)
+            touch(shared.filePath(u"Seryy1.rpt"_s));
+        const QString path = shippedFile(data.path(), u"Seryy1.rpt"_s, shared.path());
+        QCOMPARE(path, (found == u"own" ? data : shared).filePath(u"Seryy1.rpt"_s));
+    }
+
+    // The first start of an installed program makes the clerk's database,
+    // readable by the clerk only; an existing one is never touched.
+    void clerkDatabaseMadeOnce()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(u"Velmora"_s);
+        QVERIFY(QDir().mkpath(folder));
+        ensureClerkDatabase(folder);
+        const QString path = databasePath(folder);
+        QCOMPARE(mode(path), 0600);
+        QVERIFY(Database::open(path, databasePassword(folder))->hasTable(u"Data2009"_s));
+        Database::open(path, databasePassword(folder))->exec(u"UPDATE REP SET Repeat = 1"_s);
+        const QByteArray before = fileBytes(path);
+        ensureClerkDatabase(folder);
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"DataSchoolIn.mdb"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaces)
+#include "tst_places.moc"
