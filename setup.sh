@@ -3,17 +3,21 @@
 #   ./setup.sh run   installs what the program needs, builds, makes the
 #                    database beside the program when none is there, starts it
 #   ./setup.sh test  installs what the build and tests need, builds, runs every test
+#   ./setup.sh package  builds, then makes build/velmora_<version>_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
           libsqlcipher-dev libicu-dev libkainjow-mustache-dev libxlsxwriter-dev libharfbuzz-dev zlib1g-dev python3-fonttools fonts-dejavu-core
-          fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev)
+          fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev qt6-svg-dev help2man)
 # The tests read PDFs back with pdftotext, check their make with qpdf, and
 # read workbooks with openpyxl;
 # mdbtools' command line is the import benchmark's floor.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf)
+# The package is built and checked with Debian's own tools, then run under a
+# private X server.
+[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf
+                                 dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool procps)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,8 +42,11 @@ case "$mode" in
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;
+  package)
+    cmake --build build --target package
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

@@ -40,10 +40,11 @@ int main(int argc, char *argv[])
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtArabic);
 
-    // Installed, the clerk's database is made in the clerk's folder on the first start.
-    const QString folder = platform().programFolder();
+    // Help and version touch no data; installed, the clerk's database is
+    // made in the clerk's folder on the first start.
     const bool usesData = command.mode != CommandLine::Mode::Help && command.mode != CommandLine::Mode::Version
         && command.mode != CommandLine::Mode::Usage;
+    const QString folder = usesData ? platform().programFolder() : QString();
     try {
         if (usesData)
             ensureClerkDatabase(folder);

@@ -113,8 +113,7 @@ void DirectorateWindow::command3Click()
         m_data1->refresh();
         keepARow();
         const QString folder = platform().programFolder();
-        m_rt3->setConnect(connectString(folder));
-        m_rt3->setReportFileName(ReportEngine::reportPath(folder, u"Sdata.rpt"_s));
+        m_rt3->useReport(folder, u"Sdata.rpt"_s);
         m_rt3->prepare();
         m_rt3->run();
     });

@@ -197,6 +197,13 @@ QString ReportEngine::reportPath(const QString &folder, const QString &name)
     return shippedFile(folder, name);
 }
 
+void ReportEngine::useReport(const QString &folder, const QString &file)
+{
+    setConnect(connectString(folder));
+    setDatabasePath(databasePath(folder));
+    setReportFileName(reportPath(folder, file));
+}
+
 bool ReportEngine::prepare()
 {
     try {
@@ -516,8 +523,7 @@ void ReportEngine::runToPdf(const QString &folder, const QString &file,
                             const std::optional<QString> &title, const QString &pdf)
 {
     ReportEngine engine(nullptr, QStringLiteral("rt"));
-    engine.setConnect(connectString(folder));
-    engine.setReportFileName(reportPath(folder, file));
+    engine.useReport(folder, file);
     engine.prepare();
     if (title) {
         engine.setSelectionFormula(QString());

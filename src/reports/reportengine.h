@@ -57,6 +57,9 @@ public:
 
     // folder + one "/" + name, as the windows name their definition files.
     static QString reportPath(const QString &folder, const QString &name);
+    // The connect string, database and definition of a report `file` for the
+    // program's data in `folder` (the definition may be the shipped one).
+    void useReport(const QString &folder, const QString &file);
     // One whole run of a definition in `folder` into a PDF file, with the
     // list filter when a title is given (the command line and benchmarks).
     static void runToPdf(const QString &folder, const QString &file,

@@ -144,8 +144,7 @@ void ReportsWindow::printList(const QString &file)
     WorkProgress progress(this); // a long list shows how far it is and may be stopped
     trapAll([&] {
         const QString folder = platform().programFolder();
-        m_rt->setConnect(connectString(folder));
-        m_rt->setReportFileName(ReportEngine::reportPath(folder, file));
+        m_rt->useReport(folder, file);
         m_rt->prepare();
         m_rt->setSelectionFormula(QString());
         m_rt->setSelectionFormula(u"{Sery1.Titel}='"_s + title + u"'"_s);
@@ -159,8 +158,7 @@ void ReportsWindow::printWhole(const QString &file)
     WorkProgress progress(this);
     trapAll([&] {
         const QString folder = platform().programFolder();
-        m_rt1->setConnect(connectString(folder));
-        m_rt1->setReportFileName(ReportEngine::reportPath(folder, file));
+        m_rt1->useReport(folder, file);
         m_rt1->prepare();
         m_rt1->run();
     });

@@ -670,8 +670,7 @@ void runToWorkbook(const QString &folder, const QString &file, const std::option
                    const QString &xlsx)
 {
     ReportEngine engine(nullptr, QStringLiteral("rt"));
-    engine.setConnect(connectString(folder));
-    engine.setReportFileName(ReportEngine::reportPath(folder, file));
+    engine.useReport(folder, file);
     engine.prepare();
     if (title) {
         engine.setSelectionFormula(QString());
