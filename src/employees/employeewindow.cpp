@@ -2,6 +2,8 @@
 
 #include "ui_Form3.h"
 
+#include "employees/heldrecords.h"
+
 #include "kit/bindings.h"
 #include "data/database.h"
 #include "data/datacontrol.h"
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -37,6 +40,9 @@ const QString kTitleOrdering = QStringLiteral("select * from Data2009 order by T
 const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey");
 const QString kSingleTitleHead = QStringLiteral("select * from Data2009 where TitelIn = ");
 const QString kSingleTitleTail = QStringLiteral(" order by Kind,JopJop,Daraga,DateMoahal");
+// The records the check would hold, in the title ordering's order.
+const QString kReviewHead = QStringLiteral("select * from Data2009 where ID in (");
+const QString kReviewTail = QStringLiteral(") order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
 
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
@@ -190,6 +196,14 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     connect(ui->Command7, &QPushButton::clicked, this, &EmployeeWindow::Command7_Click);
     connect(ui->Command8, &QPushButton::clicked, this, &EmployeeWindow::Command8_Click);
     connect(ui->Command9, &QPushButton::clicked, this, &EmployeeWindow::Command9_Click);
+    connect(ui->Command10, &QPushButton::clicked, this, &EmployeeWindow::Command10_Click);
+    // The review list is one key away, also with the panel collapsed.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this, [this] {
+        if (m_closing)
+            return;
+        Frame2_MouseMove();
+        Command10_Click();
+    });
     connect(m_grid, &GridBinding::rowChanged, this, &EmployeeWindow::DBGrid1_RowColChange);
     connect(m_grid, &GridBinding::deleteRequested, this, &EmployeeWindow::DBGrid1_Delete);
     connect(m_title, &LookupList::changed, this, [this] {
@@ -218,6 +232,13 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     ui->Frame2->raise();  // the staff panel slides over everything
     setPairCaption(ui->Label31, ui->Label32, ui->Label31->text());
     setPairCaption(ui->Label34, ui->Label33, ui->Label34->text());
+    {
+        QFont font = ui->Command10->font();
+        const int room = ui->Command10->width() - 8;
+        while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(ui->Command10->text()) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        ui->Command10->setFont(font);
+    }
     ui->Label32->move(ui->Label31->x() + twips(25), ui->Label32->y());
     ui->Label33->move(ui->Label34->x() + twips(15), ui->Label33->y());
 }
@@ -397,6 +418,7 @@ void EmployeeWindow::length()
 void EmployeeWindow::SortData()
 {
     trapAll([this] {
+        m_reviewing = false;
         Data1->setRecordSource(kTitleOrdering);
         Data1->refresh();
     });
@@ -413,10 +435,12 @@ void EmployeeWindow::SortData1()
         if (!integer.match(number).hasMatch())
             return;
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+        m_reviewing = false;
         Data1->setRecordSource(kSingleTitleHead + number + kSingleTitleTail);
         Data1->refresh();
         setPairCaption(ui->Label34, ui->Label33, m_chooser->text());
         pos();
+        arrived();
     });
 }
 
@@ -451,8 +475,7 @@ void EmployeeWindow::timer2Tick()
             ui->Text1->setText(QString());
         }
         SortData();
-        setGaugeCaption(QString());
-        setGaugeCaption(ui->Text1->text());
+        arrived();
         Unselectjop();
         selectjop();
     });
@@ -521,7 +544,7 @@ void EmployeeWindow::Command6_Click()
         Chekdata();
         Unselectjop();
         if (m_dataOk == 1) {
-            Data1->refresh();
+            refreshList();
             Data1->recordset().addNew();
         }
         length();
@@ -538,16 +561,31 @@ void EmployeeWindow::Command7_Click()
             Data1->recordset().deleteCurrent();
             Data1->refresh();
         }
-        Data1->refresh();
+        refreshList();
         m_recCount = Data1->recordset().recordCount();
         if (m_recCount == 0) {
             Data1->recordset().addNew();
             ui->Text1->setText(QStringLiteral(" "));
             ui->Text1->setText(QString());
         }
-        setGaugeCaption(QString());
-        setGaugeCaption(ui->Text1->text());
+        arrived();
         selectjop();
+    });
+}
+
+void EmployeeWindow::Command10_Click()
+{
+    trapAll([this] {
+        if (!Data1->isOpen())
+            return;
+        leaveBoxes();
+        Data1->updateRecord(); // what was typed counts
+        setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+        m_chooser->setText(kChooserPrompt);
+        m_reviewing = true;
+        showReviewList();
+        pos();
+        arrived();
     });
 }
 
@@ -579,7 +617,7 @@ void EmployeeWindow::DBGrid1_Delete()
 void EmployeeWindow::DBGrid1_RowColChange()
 {
     guarded([this] {
-        length();
+        arrived();
         Unselectjop();
         selectjop();
     });
@@ -595,11 +633,13 @@ void EmployeeWindow::Label31_Click()
             SortData();
         } else {
             setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+            m_reviewing = false;
             Data1->setRecordSource(kAlphabeticalOrdering);
             Data1->refresh();
         }
         setPairCaption(ui->Label34, ui->Label33, ui->Label31->text());
         pos();
+        arrived();
     });
 }
 
@@ -635,6 +675,7 @@ void EmployeeWindow::qualificationRule()
     ui->Text2->setText(q.text);
     ui->Text12->setText(q.year);
     ui->Text16->setText(q.probe);
+    m_probeKey = currentKey();
 }
 
 void EmployeeWindow::duplicateTest()
@@ -672,8 +713,12 @@ void EmployeeWindow::search(int key)
             }
         }
         // An empty list has no first record to show.
-        if (rs.noMatch() && rs.recordCount() > 0)
+        const bool first = rs.noMatch() && rs.recordCount() > 0;
+        if (first)
             rs.moveFirst();
+        // The gauge judges the record the search shows, not the one left.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || first)
+            arrived();
     });
 }
 
@@ -770,6 +815,45 @@ void EmployeeWindow::closeEvent(QCloseEvent *event)
 }
 
 // --------------------------------------------------------------- helpers
+
+void EmployeeWindow::arrived()
+{
+    // A record reached without the check (the grid, the search, an
+    // ordering, the start-up step, a deletion) is judged as it stands: the
+    // gauge measures its own name, and the year probe of a qualification
+    // typed into another record does not follow it.
+    length();
+    if (currentKey() != m_probeKey)
+        ui->Text16->setText(QString());
+}
+
+qint64 EmployeeWindow::currentKey() const
+{
+    const Recordset &rs = Data1->recordset();
+    if (!Data1->isOpen() || !rs.hasCurrent() || rs.isNewRow())
+        return -1;
+    const int at = rs.absolutePosition();
+    return at >= 0 && at < rs.recordCount() ? rs.keyAt(at) : -1;
+}
+
+void EmployeeWindow::showReviewList()
+{
+    QStringList ids;
+    for (const HeldRecord &r : heldRecords(*Data1->database(), true))
+        ids << QString::number(r.id);
+    Data1->setRecordSource(kReviewHead + ids.join(u',') + kReviewTail);
+    Data1->refresh();
+    setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(ids.size()));
+}
+
+void EmployeeWindow::refreshList()
+{
+    // The review list is found afresh at each re-read: what was put right leaves it.
+    if (m_reviewing)
+        showReviewList();
+    else
+        Data1->refresh();
+}
 
 void EmployeeWindow::setGaugeCaption(const QString &text)
 {
