@@ -6,12 +6,14 @@
 
 #include <QFontInfo>
 
+#include <optional>
+
 RecordCheckInput untouchedRecordInput(const QString &name, const QString &titleText, const QString &nationalId,
-                                      const QString &year, bool judgeWidths)
+                                      const QString &year, const NameMeter *meter)
 {
     RecordCheckInput in;
     in.measuredName = name;
-    in.gaugeRed = judgeWidths && !nameWidthSuitable(nameWidthTwips(name));
+    in.gaugeRed = meter && !nameWidthSuitable(meter->widthTwips(name));
     in.titleText = titleText;
     in.nationalId = nationalId;
     in.year = year;
@@ -31,12 +33,15 @@ QList<HeldRecord> heldRecords(Database &db, bool judgeWidths)
         "SELECT d.ID, d.Name,"
         " (SELECT t.Titel FROM TopTitel t WHERE t.Num = d.TitelIn ORDER BY t.ID LIMIT 1),"
         " d.Num14, d.Moahalyear FROM Data2009 d ORDER BY d.ID"));
+    std::optional<NameMeter> meter;
+    if (judgeWidths)
+        meter.emplace();
     QList<HeldRecord> held;
     while (st.step()) {
         const QString name = st.value(1).toString();
         const QString id = st.value(3).toString();
         const QStringList reasons = recordCheckFailures(
-            untouchedRecordInput(name, st.value(2).toString(), id, st.value(4).toString(), judgeWidths));
+            untouchedRecordInput(name, st.value(2).toString(), id, st.value(4).toString(), meter ? &*meter : nullptr));
         if (!reasons.isEmpty())
             held.append({st.value(0).toLongLong(), name, id, reasons});
     }

@@ -7,15 +7,16 @@
 #include <QStringList>
 
 class Database;
+class NameMeter;
 
 // A stored record as the window shows it when the user arrives at it and
 // touches nothing: the name box holds the stored name and the gauge has
 // measured it, the title box shows the title's text, the ID box and the
 // hidden year box hold the stored values, and the year probe is empty
-// (only leaving the qualification box fills it). Without judging widths
-// the gauge is taken as suitable.
+// (only leaving the qualification box fills it). Without a meter the
+// widths are not judged: the gauge is taken as suitable.
 RecordCheckInput untouchedRecordInput(const QString &name, const QString &titleText, const QString &nationalId,
-                                      const QString &year, bool judgeWidths);
+                                      const QString &year, const NameMeter *meter);
 
 // Whether the gauge measures in the office's face itself, not a stand-in.
 bool gaugeFaceInstalled();

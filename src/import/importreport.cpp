@@ -175,12 +175,15 @@ QString ImportReport::toHtml() const
         if (windowCheck == WindowCheck::WidthsNotJudged)
             html += u"<p>%1</p>"_s.arg(esc(widthsNotJudged));
         if (!held.isEmpty()) {
-            rows.clear();
-            for (const Record &r : held)
-                rows.append({QString::number(r.row), esc(oneLine(r.name)), esc(oneLine(r.nationalId, 30)),
-                             u"• "_s + esc(r.reasons.join(u"\n"_s)).replace(u"\n"_s, u"<br/>• "_s)});
-            html += htmlTable({u"الصف"_s, u"الاسم"_s, u"الرقم القومي"_s, u"سبب التوقف"_s}, rows);
+            // One paragraph a record: a table of thousands of rows takes the
+            // report window seconds to lay out, a list a fraction of one.
             html += u"<p>%1</p>"_s.arg(esc(reachHeld));
+            for (const Record &r : held) {
+                html += u"<p>"_s + esc(recordName(r));
+                for (const QString &reason : r.reasons)
+                    html += u"<br/>&nbsp;&nbsp;• "_s + esc(reason);
+                html += u"</p>"_s;
+            }
         }
     }
     html += u"</body></html>"_s;
