@@ -493,6 +493,7 @@ void EmployeeWindow::moveSequence(Move move)
         Unselectjop();
         if (m_dataOk == 1) {
             Recordset &rs = Data1->recordset();
+            const qint64 left = currentKey();
             switch (move) {
             case Move::First:
                 rs.moveFirst();
@@ -513,6 +514,8 @@ void EmployeeWindow::moveSequence(Move move)
                 rs.moveLast();
                 break;
             }
+            if (currentKey() != left)
+                followProbe();
         }
         length();
         selectjop();
@@ -678,6 +681,7 @@ void EmployeeWindow::qualificationRule()
     ui->Text12->setText(q.year);
     ui->Text16->setText(q.probe);
     m_probeKey = currentKey();
+    m_probe = q.probe;
 }
 
 void EmployeeWindow::duplicateTest()
@@ -822,11 +826,16 @@ void EmployeeWindow::arrived()
 {
     // A record reached without the check (the grid, the search, an
     // ordering, the start-up step, a deletion) is judged as it stands: the
-    // gauge measures its own name, and the year probe of a qualification
-    // typed into another record does not follow it.
+    // gauge measures its own name.
     length();
-    if (currentKey() != m_probeKey)
-        ui->Text16->setText(QString());
+    followProbe();
+}
+
+void EmployeeWindow::followProbe()
+{
+    // The year probe is the one typed into the record shown, never that of
+    // the record left.
+    ui->Text16->setText(m_probeKey >= 0 && currentKey() == m_probeKey ? m_probe : QString());
 }
 
 qint64 EmployeeWindow::currentKey() const

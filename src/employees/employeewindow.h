@@ -74,6 +74,7 @@ private:
     enum class Move { First, Previous, Next, Last };
     void moveSequence(Move move);
     void arrived();
+    void followProbe();
     qint64 currentKey() const;
     void showReviewList();
     void refreshList();
@@ -103,6 +104,7 @@ private:
     int m_recCount = 0;
     QString m_oldNum14;
     qint64 m_probeKey = -1;   // the record whose qualification filled the year probe
+    QString m_probe;          // and what it filled it with
     bool m_reviewing = false; // the review list is in force
 
     double m_frame2Left = 0;  // twips
