@@ -7,6 +7,7 @@
 // Usage: bench_import [ACCESS_FILE] [runs]
 //   (default file: ../shared/fixtures/access/access-20k.mdb beside the sources)
 #include "app/staffwindowcheck.h"
+#include "employees/heldrecords.h"
 #include "import/accessfile.h"
 #include "import/accessimport.h"
 #include "data/database.h"
@@ -60,8 +61,20 @@ int childImport(const QString &source, const QString &folder, bool windowCheck)
         QElapsedTimer t;
         t.start();
         const ImportReport report = importAccessFile(options);
-        std::printf("%lld %lld %lld\n", t.nsecsElapsed(), report.table(u"Data2009"_s)->written,
-                    qint64(report.held.size()));
+        const qint64 inside = t.nsecsElapsed();
+        // The check alone over the imported file, with and without the widths.
+        qint64 check = 0, withoutWidths = 0;
+        if (windowCheck) {
+            auto db = Database::open(databasePath(folder), databasePassword(folder), true);
+            t.restart();
+            heldRecords(*db, true);
+            check = t.nsecsElapsed();
+            t.restart();
+            heldRecords(*db, false);
+            withoutWidths = t.nsecsElapsed();
+        }
+        std::printf("%lld %lld %lld %lld %lld\n", inside, report.table(u"Data2009"_s)->written,
+                    qint64(report.held.size()), check, withoutWidths);
     } catch (const EngineError &e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));
         return 1;
@@ -125,7 +138,7 @@ int main(int argc, char **argv)
                         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6) / runs;
 
     // The same import with the window's record check, in processes of their own.
-    std::vector<double> checkedWall, checkedInside;
+    std::vector<double> checkedWall, checkedInside, checkAlone, checkWithoutWidths;
     qint64 held = 0;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
@@ -141,6 +154,8 @@ int main(int argc, char **argv)
         const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
         checkedInside.push_back(out.value(0).toLongLong() / 1e9);
         held = out.value(2).toLongLong();
+        checkAlone.push_back(out.value(3).toLongLong() / 1e9);
+        checkWithoutWidths.push_back(out.value(4).toLongLong() / 1e9);
         checkedWall.push_back(seconds);
     }
 
@@ -244,6 +259,8 @@ int main(int argc, char **argv)
     std::printf("peak memory of the import process      %.1f MB (target < 200 MB)\n", peak);
     std::printf("import with the window's check, run  %.3f s (median; %lld records held)\n", median(checkedWall), held);
     std::printf("import call with the window's check    %.3f s\n", median(checkedInside));
+    std::printf("the check alone over the staff         %.3f s (%.3f s without measuring names)\n",
+                median(checkAlone), median(checkWithoutWidths));
     std::printf("floor: mdb-export Data2009             %.3f s\n", median(exportRuns));
     std::printf("floor: rows into a new encrypted file  %.3f s (one transaction)\n", median(writeRuns));
     std::printf("staff rows hash                        %s\n", qUtf8Printable(hashNote));
