@@ -1,6 +1,7 @@
 // The import report names every record the employee window will hold the
 // clerk on, with the window's own messages, and the window agrees with it.
 #include "app/staffwindowcheck.h"
+#include "employees/heldrecords.h"
 #include "import/accessimport.h"
 
 #include "form3kit.h"
@@ -106,6 +107,10 @@ private slots:
             withFace = heldRows(importSmall(f));
         }
         unloadTestFont();
+        if (gaugeFaceInstalled()) {
+            QVERIFY(loadTestFont());
+            QSKIP("the face is installed on this machine itself");
+        }
         Fixture f;
         const ImportReport report = importSmall(f);
         QVERIFY(loadTestFont());
