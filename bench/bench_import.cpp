@@ -1,13 +1,19 @@
 // Import figures on the 20,000-record Access file, with the two floors
 // measured in the same run: mdb-export alone reading Data2009, and writing
 // the same rows into a new encrypted database in one transaction.
+// The import is timed twice: alone, and with the employee window's record
+// check over the imported staff (names measured in the test face), as the
+// command line and the menu run it.
 // Usage: bench_import [ACCESS_FILE] [runs]
 //   (default file: ../shared/fixtures/access/access-20k.mdb beside the sources)
+#include "app/staffwindowcheck.h"
+#include "employees/heldrecords.h"
 #include "import/accessfile.h"
 #include "import/accessimport.h"
 #include "data/database.h"
 #include "data/newdatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,6 +31,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+#include "testsupport.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,17 +44,37 @@ double median(std::vector<double> v)
 }
 
 // The import alone, in a process of its own, so that its peak memory is its own.
-int childImport(const QString &source, const QString &folder)
+int childImport(const QString &source, const QString &folder, bool windowCheck)
 {
     ImportOptions options;
     options.source = source;
     options.programFolder = folder;
     options.replace = true;
+    if (windowCheck) {
+        if (!loadTestFont())
+            return 1;
+        options.windowCheck = staffWindowCheck();
+        if (!options.windowCheck.widthsJudged)
+            return 1;
+    }
     try {
         QElapsedTimer t;
         t.start();
         const ImportReport report = importAccessFile(options);
-        std::printf("%lld %lld\n", t.nsecsElapsed(), report.table(u"Data2009"_s)->written);
+        const qint64 inside = t.nsecsElapsed();
+        // The check alone over the imported file, with and without the widths.
+        qint64 check = 0, withoutWidths = 0;
+        if (windowCheck) {
+            auto db = Database::open(databasePath(folder), databasePassword(folder), true);
+            t.restart();
+            heldRecords(*db, true);
+            check = t.nsecsElapsed();
+            t.restart();
+            heldRecords(*db, false);
+            withoutWidths = t.nsecsElapsed();
+        }
+        std::printf("%lld %lld %lld %lld %lld\n", inside, report.table(u"Data2009"_s)->written,
+                    qint64(report.held.size()), check, withoutWidths);
     } catch (const EngineError &e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));
         return 1;
@@ -60,7 +88,12 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
-        return childImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return childImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), false);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--child-checked") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv); // names are measured with a font
+        return childImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), true);
     }
     QCoreApplication app(argc, argv);
     const QString source = QFileInfo(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_ACCESS_20K))
@@ -103,6 +136,28 @@ int main(int argc, char **argv)
     // Processor time is what the import itself costs when others share the machine.
     const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
                         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6) / runs;
+
+    // The same import with the window's record check, in processes of their own.
+    std::vector<double> checkedWall, checkedInside, checkAlone, checkWithoutWidths;
+    qint64 held = 0;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        QElapsedTimer t;
+        t.start();
+        child.start(self, {u"--child-checked"_s, source, dir.path()});
+        child.waitForFinished(-1);
+        const double seconds = t.nsecsElapsed() / 1e9;
+        if (child.exitCode() != 0) {
+            std::fprintf(stderr, "checked import failed %s", child.readAllStandardError().constData());
+            return 1;
+        }
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+        checkedInside.push_back(out.value(0).toLongLong() / 1e9);
+        held = out.value(2).toLongLong();
+        checkAlone.push_back(out.value(3).toLongLong() / 1e9);
+        checkWithoutWidths.push_back(out.value(4).toLongLong() / 1e9);
+        checkedWall.push_back(seconds);
+    }
 
     // Floor 1: mdb-export alone reading the staff table.
     std::vector<double> exportRuns;
@@ -202,6 +257,10 @@ int main(int argc, char **argv)
     std::printf("import call alone                      %.3f s\n", median(inside));
     std::printf("processor time of one import process   %.3f s (user + system, mean)\n", cpu);
     std::printf("peak memory of the import process      %.1f MB (target < 200 MB)\n", peak);
+    std::printf("import with the window's check, run  %.3f s (median; %lld records held)\n", median(checkedWall), held);
+    std::printf("import call with the window's check    %.3f s\n", median(checkedInside));
+    std::printf("the check alone over the staff         %.3f s (%.3f s without measuring names)\n",
+                median(checkAlone), median(checkWithoutWidths));
     std::printf("floor: mdb-export Data2009             %.3f s\n", median(exportRuns));
     std::printf("floor: rows into a new encrypted file  %.3f s (one transaction)\n", median(writeRuns));
     std::printf("staff rows hash                        %s\n", qUtf8Printable(hashNote));

@@ -1,5 +1,7 @@
 #include "app/importcommand.h"
 
+#include "app/staffwindowcheck.h"
+
 #include "data/database.h"
 #include "data/databaselock.h"
 #include "import/accessimport.h"
@@ -39,6 +41,7 @@ int runImportCommand(const QString &accessFile, const std::optional<QString> &pa
     options.programFolder = programFolder;
     options.password = password;
     options.replace = replace;
+    options.windowCheck = staffWindowCheck();
     try {
         say(importAccessFile(options).toText(), stdout);
         return 0;

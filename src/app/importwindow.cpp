@@ -1,5 +1,7 @@
 #include "app/importwindow.h"
 
+#include "app/staffwindowcheck.h"
+
 #include "data/database.h"
 #include "data/databaselock.h"
 #include "data/engineerror.h"
@@ -140,6 +142,7 @@ bool importFromWindows(QWidget *parent, const std::function<void()> &release)
     ImportOptions options;
     options.source = file;
     options.programFolder = folder;
+    options.windowCheck = staffWindowCheck();
     try {
         for (bool wrong = false; !accessPasswordAccepted(file, folder, options.password); wrong = true) {
             options.password = askPassword(parent, wrong);

@@ -2,6 +2,8 @@
 
 #include "ui_Form3.h"
 
+#include "employees/heldrecords.h"
+
 #include "kit/bindings.h"
 #include "data/database.h"
 #include "data/places.h"
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
@@ -38,6 +41,9 @@ const QString kTitleOrdering = QStringLiteral("select * from Data2009 order by T
 const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey");
 const QString kSingleTitleHead = QStringLiteral("select * from Data2009 where TitelIn = ");
 const QString kSingleTitleTail = QStringLiteral(" order by Kind,JopJop,Daraga,DateMoahal");
+// The records the check would hold, in the title ordering's order.
+const QString kReviewHead = QStringLiteral("select * from Data2009 where ID in (");
+const QString kReviewTail = QStringLiteral(") order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
 
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
@@ -191,6 +197,14 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     connect(ui->Command7, &QPushButton::clicked, this, &EmployeeWindow::Command7_Click);
     connect(ui->Command8, &QPushButton::clicked, this, &EmployeeWindow::Command8_Click);
     connect(ui->Command9, &QPushButton::clicked, this, &EmployeeWindow::Command9_Click);
+    connect(ui->Command10, &QPushButton::clicked, this, &EmployeeWindow::Command10_Click);
+    // The review list is one key away, also with the panel collapsed.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this, [this] {
+        if (m_closing)
+            return;
+        Frame2_MouseMove();
+        Command10_Click();
+    });
     connect(m_grid, &GridBinding::rowChanged, this, &EmployeeWindow::DBGrid1_RowColChange);
     connect(m_grid, &GridBinding::deleteRequested, this, &EmployeeWindow::DBGrid1_Delete);
     connect(m_title, &LookupList::changed, this, [this] {
@@ -219,6 +233,15 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     ui->Frame2->raise();  // the staff panel slides over everything
     setPairCaption(ui->Label31, ui->Label32, ui->Label31->text());
     setPairCaption(ui->Label34, ui->Label33, ui->Label34->text());
+    {
+        // The review button shares the hide button's line: a stand-in face
+        // wider than the one it was laid out for gets a smaller size.
+        QFont font = ui->Command10->font();
+        const int room = ui->Command10->width() - 8;
+        while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(ui->Command10->text()) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        ui->Command10->setFont(font);
+    }
     ui->Label32->move(ui->Label31->x() + twips(25), ui->Label32->y());
     ui->Label33->move(ui->Label34->x() + twips(15), ui->Label33->y());
 }
@@ -398,6 +421,7 @@ void EmployeeWindow::length()
 void EmployeeWindow::SortData()
 {
     trapAll([this] {
+        m_reviewing = false;
         Data1->setRecordSource(kTitleOrdering);
         Data1->refresh();
     });
@@ -414,10 +438,12 @@ void EmployeeWindow::SortData1()
         if (!integer.match(number).hasMatch())
             return;
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+        m_reviewing = false;
         Data1->setRecordSource(kSingleTitleHead + number + kSingleTitleTail);
         Data1->refresh();
         setPairCaption(ui->Label34, ui->Label33, m_chooser->text());
         pos();
+        arrived();
     });
 }
 
@@ -452,8 +478,7 @@ void EmployeeWindow::timer2Tick()
             ui->Text1->setText(QString());
         }
         SortData();
-        setGaugeCaption(QString());
-        setGaugeCaption(ui->Text1->text());
+        arrived();
         Unselectjop();
         selectjop();
     });
@@ -469,6 +494,7 @@ void EmployeeWindow::moveSequence(Move move)
         Unselectjop();
         if (m_dataOk == 1) {
             Recordset &rs = Data1->recordset();
+            const qint64 left = currentKey();
             switch (move) {
             case Move::First:
                 rs.moveFirst();
@@ -489,6 +515,8 @@ void EmployeeWindow::moveSequence(Move move)
                 rs.moveLast();
                 break;
             }
+            if (currentKey() != left)
+                followProbe();
         }
         length();
         selectjop();
@@ -522,7 +550,7 @@ void EmployeeWindow::Command6_Click()
         Chekdata();
         Unselectjop();
         if (m_dataOk == 1) {
-            Data1->refresh();
+            refreshList();
             Data1->recordset().addNew();
         }
         length();
@@ -539,16 +567,31 @@ void EmployeeWindow::Command7_Click()
             Data1->recordset().deleteCurrent();
             Data1->refresh();
         }
-        Data1->refresh();
+        refreshList();
         m_recCount = Data1->recordset().recordCount();
         if (m_recCount == 0) {
             Data1->recordset().addNew();
             ui->Text1->setText(QStringLiteral(" "));
             ui->Text1->setText(QString());
         }
-        setGaugeCaption(QString());
-        setGaugeCaption(ui->Text1->text());
+        arrived();
         selectjop();
+    });
+}
+
+void EmployeeWindow::Command10_Click()
+{
+    trapAll([this] {
+        if (!Data1->isOpen())
+            return;
+        leaveBoxes();
+        Data1->updateRecord(); // what was typed counts
+        setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+        m_chooser->setText(kChooserPrompt);
+        m_reviewing = true;
+        showReviewList();
+        pos();
+        arrived();
     });
 }
 
@@ -580,7 +623,7 @@ void EmployeeWindow::DBGrid1_Delete()
 void EmployeeWindow::DBGrid1_RowColChange()
 {
     guarded([this] {
-        length();
+        arrived();
         Unselectjop();
         selectjop();
     });
@@ -596,11 +639,13 @@ void EmployeeWindow::Label31_Click()
             SortData();
         } else {
             setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
+            m_reviewing = false;
             Data1->setRecordSource(kAlphabeticalOrdering);
             Data1->refresh();
         }
         setPairCaption(ui->Label34, ui->Label33, ui->Label31->text());
         pos();
+        arrived();
     });
 }
 
@@ -636,6 +681,8 @@ void EmployeeWindow::qualificationRule()
     ui->Text2->setText(q.text);
     ui->Text12->setText(q.year);
     ui->Text16->setText(q.probe);
+    m_probeKey = currentKey();
+    m_probe = q.probe;
 }
 
 void EmployeeWindow::duplicateTest()
@@ -673,8 +720,12 @@ void EmployeeWindow::search(int key)
             }
         }
         // An empty list has no first record to show.
-        if (rs.noMatch() && rs.recordCount() > 0)
+        const bool first = rs.noMatch() && rs.recordCount() > 0;
+        if (first)
             rs.moveFirst();
+        // The gauge judges the record the search shows, not the one left.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || first)
+            arrived();
     });
 }
 
@@ -771,6 +822,50 @@ void EmployeeWindow::closeEvent(QCloseEvent *event)
 }
 
 // --------------------------------------------------------------- helpers
+
+void EmployeeWindow::arrived()
+{
+    // A record reached without the check (the grid, the search, an
+    // ordering, the start-up step, a deletion) is judged as it stands: the
+    // gauge measures its own name.
+    length();
+    followProbe();
+}
+
+void EmployeeWindow::followProbe()
+{
+    // The year probe is the one typed into the record shown, never that of
+    // the record left.
+    ui->Text16->setText(m_probeKey >= 0 && currentKey() == m_probeKey ? m_probe : QString());
+}
+
+qint64 EmployeeWindow::currentKey() const
+{
+    const Recordset &rs = Data1->recordset();
+    if (!Data1->isOpen() || !rs.hasCurrent() || rs.isNewRow())
+        return -1;
+    const int at = rs.absolutePosition();
+    return at >= 0 && at < rs.recordCount() ? rs.keyAt(at) : -1;
+}
+
+void EmployeeWindow::showReviewList()
+{
+    QStringList ids;
+    for (const HeldRecord &r : heldRecords(*Data1->database(), true))
+        ids << QString::number(r.id);
+    Data1->setRecordSource(kReviewHead + ids.join(u',') + kReviewTail);
+    Data1->refresh();
+    setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(ids.size()));
+}
+
+void EmployeeWindow::refreshList()
+{
+    // The review list is found afresh at each re-read: what was put right leaves it.
+    if (m_reviewing)
+        showReviewList();
+    else
+        Data1->refresh();
+}
 
 void EmployeeWindow::setGaugeCaption(const QString &text)
 {

@@ -59,6 +59,7 @@ public:
     void Command7_Click();
     void Command8_Click();
     void Command9_Click();
+    void Command10_Click(); // the review list
     void Frame2_MouseMove();
     void DBGrid1_RowColChange();
     void DBGrid1_Delete();
@@ -72,6 +73,11 @@ protected:
 private:
     enum class Move { First, Previous, Next, Last };
     void moveSequence(Move move);
+    void arrived();
+    void followProbe();
+    qint64 currentKey() const;
+    void showReviewList();
+    void refreshList();
     void setGaugeCaption(const QString &text);
     bool gaugeIsRed() const;
     void setFrame2(double leftTwips, double widthTwips);
@@ -97,6 +103,9 @@ private:
     int m_dataOk = 0;
     int m_recCount = 0;
     QString m_oldNum14;
+    qint64 m_probeKey = -1;   // the record whose qualification filled the year probe
+    QString m_probe;          // and what it filled it with
+    bool m_reviewing = false; // the review list is in force
 
     double m_frame2Left = 0;  // twips
     double m_frame2Width = 0; // twips

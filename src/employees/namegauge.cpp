@@ -18,17 +18,32 @@ QFont gaugeFont()
     return font;
 }
 
-double nameWidthTwips(const QString &text)
+namespace {
+
+// A 96-dpi device: 96 dpi is 3779.53 dots per metre, which Qt rounds back to 96.
+QImage &measuringDevice()
 {
-    // A 96-dpi device: 96 dpi is 3779.53 dots per metre, which Qt rounds back to 96.
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_ARGB32);
         image.setDotsPerMeterX(3780);
         image.setDotsPerMeterY(3780);
         return image;
     }();
-    const QFontMetricsF metrics(gaugeFont(), &device);
-    return metrics.horizontalAdvance(text) * 1440.0 / device.logicalDpiX();
+    return device;
+}
+
+} // namespace
+
+NameMeter::NameMeter() : m_metrics(gaugeFont(), &measuringDevice()) {}
+
+double NameMeter::widthTwips(const QString &text) const
+{
+    return m_metrics.horizontalAdvance(text) * 1440.0 / measuringDevice().logicalDpiX();
+}
+
+double nameWidthTwips(const QString &text)
+{
+    return NameMeter().widthTwips(text);
 }
 
 QString stretchToGauge(const QString &name)

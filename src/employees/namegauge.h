@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 
 // The name gauge: a name must be nearly, but not quite, as wide as the name
@@ -17,6 +18,18 @@ QFont gaugeFont();
 // Rendered width of a text in the gauge's font, in twips, on a fixed
 // 96-dpi basis so the verdict does not depend on the screen.
 double nameWidthTwips(const QString &text);
+
+// The same measure kept ready for many names in a row (a whole table):
+// the face is looked up once.
+class NameMeter
+{
+public:
+    NameMeter();
+    double widthTwips(const QString &text) const;
+
+private:
+    QFontMetricsF m_metrics;
+};
 
 // A name stretched as an office stretches its records: one kashida at a
 // time at the joints inside its words (after a letter that joins the next

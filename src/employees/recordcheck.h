@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The values the record check reads from the window.
 struct RecordCheckInput
@@ -21,3 +22,8 @@ struct RecordCheckResult
 
 // The record check's rules in their fixed order; the first broken rule ends it.
 RecordCheckResult checkRecord(const RecordCheckInput &in);
+
+// Every rule the record breaks, in the check's order, each message once: the
+// first is the one the check shows, the others are what the user meets after
+// putting that right. Empty when the check passes.
+QStringList recordCheckFailures(const RecordCheckInput &in);

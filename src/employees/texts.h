@@ -20,6 +20,8 @@ inline const QString kMarkCoordination = QStringLiteral("تنسيق");
 inline const QString kMarkDeputy = QStringLiteral("وكيل");
 inline const QString kMarkHead = QStringLiteral("رئيس");
 inline const QString kMarkDirector = QStringLiteral("مدير");
+// The review list: the records the check would not let the user leave.
+inline const QString kReviewCaption = QStringLiteral("سجلات للمراجعة");
 inline const QString kMsgNoTitle = QStringLiteral("حدد عنوان الكشف المدرج به الاسم");
 inline const QString kMsgNameWidth = QStringLiteral("نرجو ضبط كشيدة الاسم حتى يصبح طوله مناسب");
 inline const QString kMsgYear = QStringLiteral("تاريخ سنة التخرج ( بخانة المؤهل وتاريخة خطأ ) أو النص غير مكتوب كالمثال الموضح أعلاه ");

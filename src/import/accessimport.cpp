@@ -544,6 +544,14 @@ void Importer::fill(Database &db)
                                     u"ليس في الملف، فبقيت صفوفه المسلمة مع البرنامج (%1)"_s.arg(st.value(0).toLongLong())});
         }
     }
+    // The records the employee window will hold the clerk on, found by the
+    // window's own check over the records as they are now stored.
+    if (m_options.windowCheck.held) {
+        for (HeldStaff &h : m_options.windowCheck.held(db))
+            m_report.held.append({u"Data2009"_s, h.id, std::move(h.name), std::move(h.nationalId), std::move(h.reasons)});
+        m_report.windowCheck = m_options.windowCheck.widthsJudged ? ImportReport::WindowCheck::WidthsJudged
+                                                                  : ImportReport::WindowCheck::WidthsNotJudged;
+    }
     // Shown with the staff first, as the clerk reads it.
     const QStringList shownOrder = {u"Data2009"_s, u"SchoolDa"_s, u"REP"_s};
     std::stable_sort(m_report.tables.begin(), m_report.tables.end(), [&](const auto &a, const auto &b) {

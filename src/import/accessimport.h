@@ -3,9 +3,13 @@
 #include "data/engineerror.h"
 #include "import/importreport.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
+
+class Database;
 
 // Why an import did not happen. The message is Arabic and never holds a
 // password; the current database is unchanged in every case.
@@ -27,6 +31,24 @@ private:
     Reason m_reason;
 };
 
+// A staff record the employee window will not let the user leave as it is.
+struct HeldStaff
+{
+    qint64 id = 0; // its ID in the new database, which is its row in the file
+    QString name;
+    QString nationalId;
+    QStringList reasons; // the window's messages, the one it shows first
+};
+
+// The employee window's own record check, lent by the program: the window
+// judges names by their width in its face, which the import cannot measure.
+struct StaffWindowCheck
+{
+    // The staff records of a database the window would hold; empty: no check.
+    std::function<QList<HeldStaff>(Database &db)> held;
+    bool widthsJudged = true; // false: the face is missing, widths were not judged
+};
+
 struct ImportOptions
 {
     QString source;        // the Access file
@@ -35,6 +57,8 @@ struct ImportOptions
     bool replace = false;  // a current database with staff records may be replaced
     // Told the share done (0..1000) now and then; returning false cancels.
     std::function<bool(int permille)> progress;
+    // For the report: which imported records the employee window will hold.
+    StaffWindowCheck windowCheck;
 };
 
 // Builds a new encrypted DataSchoolIn.mdb from an office's Access file in

@@ -43,6 +43,15 @@ QString skippedName(const ImportReport::Skipped &s)
     return s.column.isEmpty() ? s.table : s.table + u'.' + s.column;
 }
 
+QString heldHeading(qsizetype count)
+{
+    return u"سجلات لا تسمح نافذة العاملين بمغادرتها قبل تصحيحها (%1)"_s.arg(count);
+}
+
+const QString widthsNotJudged = u"لم يفحص عرض الأسماء: الخط «AGA Juhyna Regular» غير مثبت على هذا الجهاز، "
+                                u"ففحصت باقي القواعد وحدها."_s;
+const QString reachHeld = u"تصل إليها في نافذة العاملين واحداً بعد الآخر بزر «سجلات للمراجعة»."_s;
+
 QString recordName(const ImportReport::Record &r)
 {
     QString text = u"%1، الصف %2: %3"_s.arg(r.table).arg(r.row)
@@ -113,6 +122,18 @@ QString ImportReport::toText() const
         for (const QString &reason : r.reasons)
             lines << u"    - "_s + reason;
     }
+    if (windowCheck != WindowCheck::NotRun) {
+        lines << QString() << heldHeading(held.size()) + u':';
+        if (windowCheck == WindowCheck::WidthsNotJudged)
+            lines << u"  "_s + widthsNotJudged;
+        for (const Record &r : held) {
+            lines << u"  "_s + recordName(r);
+            for (const QString &reason : r.reasons)
+                lines << u"    - "_s + reason;
+        }
+        if (!held.isEmpty())
+            lines << u"  "_s + reachHeld;
+    }
     return lines.join(u'\n') + u'\n';
 }
 
@@ -156,6 +177,22 @@ QString ImportReport::toHtml() const
                          r.reasons.isEmpty() ? QString()
                                              : u"• "_s + esc(r.reasons.join(u"\n"_s)).replace(u"\n"_s, u"<br/>• "_s)});
         html += htmlTable({u"الجدول"_s, u"الصف"_s, u"الاسم"_s, u"الرقم القومي"_s, u"ما يحتاج مراجعة"_s}, rows);
+    }
+    if (windowCheck != WindowCheck::NotRun) {
+        html += u"<h3>%1</h3>"_s.arg(esc(heldHeading(held.size())));
+        if (windowCheck == WindowCheck::WidthsNotJudged)
+            html += u"<p>%1</p>"_s.arg(esc(widthsNotJudged));
+        if (!held.isEmpty()) {
+            // One paragraph a record: a table of thousands of rows takes the
+            // report window seconds to lay out, a list a fraction of one.
+            html += u"<p>%1</p>"_s.arg(esc(reachHeld));
+            for (const Record &r : held) {
+                html += u"<p>"_s + esc(recordName(r));
+                for (const QString &reason : r.reasons)
+                    html += u"<br/>&nbsp;&nbsp;• "_s + esc(reason);
+                html += u"</p>"_s;
+            }
+        }
     }
     html += u"</body></html>"_s;
     return html;

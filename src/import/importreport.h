@@ -31,6 +31,9 @@ struct ImportReport
         QStringList reasons;
     };
 
+    // Whether the employee window's check was run over the imported staff.
+    enum class WindowCheck { NotRun, WidthsJudged, WidthsNotJudged };
+
     QString source;        // the Access file
     QString format;        // "Jet 3 (Access 97)" or "Jet 4 (Access 2000-2003)"
     QString database;      // the database that now holds the records
@@ -39,6 +42,8 @@ struct ImportReport
     QList<Table> tables;
     QList<Skipped> skipped;
     QList<Record> records;
+    WindowCheck windowCheck = WindowCheck::NotRun;
+    QList<Record> held; // staff records the employee window holds, with its messages
 
     const Table *table(const QString &name) const;
     QList<Record> recordsOf(const QString &table) const;

@@ -5,6 +5,7 @@
 
 #include "datafixture.h"
 
+#include <QFontDatabase>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -117,6 +118,12 @@ private slots:
         QVERIFY(done.out.contains(u"Data2009: قرئ 40، كتب 40"_s));
         QVERIFY(done.out.contains(u"Sery1: يبني البرنامج Sery1 بنفسه"_s));
         QVERIFY(done.out.contains(u"سجلات تحتاج مراجعة (1):"_s));
+        // The records the employee window will hold; without the face on
+        // this machine only the first record's title and year hold it.
+        const bool face = QFontDatabase::families().contains(u"AGA Juhyna Regular"_s);
+        QCOMPARE(done.out.contains(u"لم يفحص عرض الأسماء"_s), !face);
+        QVERIFY(done.out.contains(face ? u"سجلات لا تسمح نافذة العاملين بمغادرتها قبل تصحيحها ("_s
+                                       : u"سجلات لا تسمح نافذة العاملين بمغادرتها قبل تصحيحها (1):"_s));
         QCOMPARE(folder.staff(), qint64(40));
         QVERIFY(!QFile::exists(DatabaseLock::lockPath(folder.database())));
 
@@ -230,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImportCommand)
+QTEST_MAIN(TestImportCommand) // asks the font database whether the face is installed
 #include "tst_importcommand.moc"

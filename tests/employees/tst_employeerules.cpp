@@ -30,6 +30,8 @@ private slots:
     void qualification();
     void recordCheck_data();
     void recordCheck();
+    void everyBrokenRule_data();
+    void everyBrokenRule();
     void gaugeVerdict_data();
     void gaugeVerdict();
     void widthCountsEveryCharacter();
@@ -241,6 +243,49 @@ void TestEmployeeRules::recordCheck()
     const RecordCheckResult result = checkRecord({name, red, title, probe, id, year});
     QCOMPARE(result.pass, message.isEmpty());
     QCOMPARE(result.message, message);
+}
+
+void TestEmployeeRules::everyBrokenRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QStringList>("broken"); // keys of the messages, in the order the user meets them
+
+    const QString name = u"\u0623\u062d\u0645\u062f \u0645\u062d\u0645\u062f"_s;
+    const QString title = u"( \u0645\u0648\u062c\u0647\u0648 \u0627\u0644\u0644\u063a\u0627\u062a )"_s;
+    const QString empty = form3kit::expected(u"empty title"_s);
+    QTest::newRow("nothing broken") << name << false << title << QString() << validId << u"1985"_s << QStringList();
+    QTest::newRow("every rule, the year once")
+        << name << true << empty << u"19851"_s << u"1"_s << QString()
+        << QStringList{u"no title"_s, u"name width"_s, u"year"_s, u"national id"_s};
+    QTest::newRow("id before year") << name << false << title << QString() << u"1"_s << QString()
+                                    << QStringList{u"national id"_s, u"year"_s};
+    QTest::newRow("width and year") << name << true << title << QString() << validId << u"98"_s
+                                    << QStringList{u"name width"_s, u"year"_s};
+    QTest::newRow("empty name hides all") << QString() << true << empty << u"19851"_s << u"1"_s << QString()
+                                          << QStringList();
+}
+
+void TestEmployeeRules::everyBrokenRule()
+{
+    // The list the import report gives; its first is what the check shows.
+    QFETCH(QString, name);
+    QFETCH(bool, red);
+    QFETCH(QString, title);
+    QFETCH(QString, probe);
+    QFETCH(QString, id);
+    QFETCH(QString, year);
+    QFETCH(QStringList, broken);
+    const RecordCheckInput in{name, red, title, probe, id, year};
+    QStringList messages;
+    for (const QString &key : broken)
+        messages << form3kit::expected(key);
+    QCOMPARE(recordCheckFailures(in), messages);
+    QCOMPARE(checkRecord(in).message, messages.value(0));
 }
 
 void TestEmployeeRules::gaugeVerdict_data()

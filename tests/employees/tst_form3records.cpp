@@ -37,6 +37,10 @@ private slots:
     void search_data();
     void search();
     void searchStaysInCurrentList();
+    void searchMeasuresTheRecordItFinds_data();
+    void searchMeasuresTheRecordItFinds();
+    void startUpMeasuresTheFirstRecord_data();
+    void startUpMeasuresTheFirstRecord();
     void textsAsWritten_data();
     void textsAsWritten();
     void outerSizeAndCentre();
@@ -447,6 +451,85 @@ void TestForm3Records::searchStaysInCurrentList()
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234561"_s); // Mona lies outside the list
     QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+// A name the gauge finds too wide: stretched until it reaches the box's width.
+static QString tooWide(const QString &base)
+{
+    QString name = fittingName(base);
+    while (nameWidthTwips(name) < kGaugeHighTwips)
+        name.insert(1, QChar(0x0640));
+    return name;
+}
+
+void TestForm3Records::searchMeasuresTheRecordItFinds_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("foundWide"); // the record found has a name too wide; the one left fits, and the other way round
+    for (const char *button : {"Command6", "Command4"}) {
+        QTest::newRow(qPrintable(u"%1 on a fitting name found from a wide one"_s.arg(QLatin1String(button))))
+            << QString::fromLatin1(button) << false;
+        QTest::newRow(qPrintable(u"%1 on a wide name found from a fitting one"_s.arg(QLatin1String(button))))
+            << QString::fromLatin1(button) << true;
+    }
+}
+
+void TestForm3Records::searchMeasuresTheRecordItFinds()
+{
+    // The gauge judges the record the search brought up, not the one the
+    // clerk was on before: a fitting name lets the clerk go on, a wide one
+    // holds the clerk on it.
+    QFETCH(QString, button);
+    QFETCH(bool, foundWide);
+    addValid(ahmed, 1, u"29001011234561"_s);
+    addValid(mona, 2, u"29001011234562"_s, {{u"Name"_s, tooWide(mona)}});
+    addValid(samir, 3, u"29001011234563"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+    if (!foundWide) {
+        click(form, u"Command4"_s); // on to the wide name, which the gauge shows red
+        QCOMPARE(id->text(), u"29001011234562"_s);
+        QVERIFY(gaugeRed(form));
+    }
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+
+    const QString target = foundWide ? u"29001011234562"_s : u"29001011234561"_s;
+    QLineEdit *find = box(form, u"Text19"_s);
+    slideOut(form);
+    enter(find);
+    typeText(find, target);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(id->text(), target);
+    QCOMPARE(label(form, u"Label9"_s)->text(), box(form, u"Text1"_s)->text());
+    QCOMPARE(gaugeRed(form), foundWide);
+
+    click(form, button);
+    QCOMPARE(fx->fake.messages, foundWide ? QStringList{expected(u"name width"_s)} : QStringList());
+    if (foundWide)
+        QCOMPARE(id->text(), target); // held on the record
+    else
+        QCOMPARE(id->text(), button == u"Command6"_s ? QString() : u"29001011234562"_s);
+}
+
+void TestForm3Records::startUpMeasuresTheFirstRecord_data()
+{
+    QTest::addColumn<bool>("firstWide");
+    QTest::newRow("fitting first name") << false;
+    QTest::newRow("wide first name") << true;
+}
+
+void TestForm3Records::startUpMeasuresTheFirstRecord()
+{
+    // The clerk opens the window and goes on without touching the name:
+    // the gauge already judges the first record's name.
+    QFETCH(bool, firstWide);
+    addValid(ahmed, 1, u"29001011234561"_s, firstWide ? QVariantMap{{u"Name"_s, tooWide(ahmed)}} : QVariantMap());
+    addValid(mona, 2, u"29001011234562"_s);
+    EmployeeWindow *form = openForm3();
+    QCOMPARE(gaugeRed(form), firstWide);
+    click(form, u"Command4"_s);
+    QCOMPARE(fx->fake.messages, firstWide ? QStringList{expected(u"name width"_s)} : QStringList());
+    QCOMPARE(box(form, u"Text4"_s)->text(), firstWide ? u"29001011234561"_s : u"29001011234562"_s);
 }
 
 void TestForm3Records::textsAsWritten_data()

@@ -42,6 +42,8 @@ private slots:
     void doubleClickOnTheSwitchIsOneClick();
     void switchCaptionClearOfDeleteButton();
     void alphabeticalOrderingOfArabicNames();
+    void reviewWalksTheHeldRecords();
+    void reviewFromTheKeyboard();
 
 private:
     std::unique_ptr<Fixture> fx;
@@ -256,3 +258,73 @@ void TestForm3Staff::alphabeticalOrderingOfArabicNames()
 
 QTEST_MAIN(TestForm3Staff)
 #include "tst_form3staff.moc"
+
+void TestForm3Staff::reviewWalksTheHeldRecords()
+{
+    // After an import the clerk puts right, in one pass, the records the
+    // check would hold: the review list holds only those, in the title
+    // ordering, and the ordinary buttons walk it.
+    const QString badr = u"بدر كامل يونس"_s;
+    QString wide = fittingName(mona);
+    while (nameWidthTwips(wide) < kGaugeHighTwips)
+        wide.insert(1, QChar(0x0640));
+    addValidEmployee(*fx, ahmed, 1, u"29001011234561"_s);
+    addValidEmployee(*fx, mona, 2, u"29001011234562"_s, {{u"Name"_s, wide}});
+    addValidEmployee(*fx, samir, 3, u"29001011234563"_s, {{u"Moahalyear"_s, QVariant()}});
+    addValidEmployee(*fx, badr, 0, u"29001011234564"_s); // the empty title
+    addValidEmployee(*fx, u"هالة"_s, 4, u"29001011234565"_s, {{u"Name"_s, QString()}}); // no name: never held
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    auto *review = child<QPushButton>(form, u"Command10"_s);
+    QCOMPARE(review->accessibleName(), u"سجلات للمراجعة"_s);
+    click(form, u"Command10"_s);
+    QCOMPARE(gridNames(form), (QStringList{fittingName(badr), wide, fittingName(samir)}));
+    QCOMPARE(label(form, u"Label34"_s)->text(), u"سجلات للمراجعة (3)"_s);
+    QCOMPARE(label(form, u"Label31"_s)->text(), expected(u"title offer"_s));
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(badr));
+    QVERIFY(gaugeGreen(form)); // measured on arrival
+
+    // Each record holds the clerk until it is put right.
+    click(form, u"Command4"_s);
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"no title"_s)});
+    fx->fake.messages.clear();
+    QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, 5)));
+    click(form, u"Command4"_s);
+    QCOMPARE(box(form, u"Text1"_s)->text(), wide);
+    click(form, u"Command4"_s);
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"name width"_s)});
+    fx->fake.messages.clear();
+    retype(box(form, u"Text1"_s), fittingName(mona));
+    click(form, u"Command4"_s);
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(samir));
+    retype(box(form, u"Text2"_s), commerce);
+    tabAway(box(form, u"Text2"_s));
+    click(form, u"Command4"_s); // the last of the list: it stays, without a message
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(samir));
+
+    // Asked again, the list is read afresh: nothing is left to put right.
+    click(form, u"Command10"_s);
+    QVERIFY(gridNames(form).isEmpty());
+    QCOMPARE(label(form, u"Label34"_s)->text(), u"سجلات للمراجعة (0)"_s);
+    // The switch goes back to the title ordering, all records in it.
+    QTest::mouseClick(label(form, u"Label31"_s), Qt::LeftButton);
+    QCOMPARE(gridNames(form).size(), 5);
+    QCOMPARE(fx->scalar(u"SELECT TitelIn FROM Data2009 WHERE Num14='29001011234564'"_s).toInt(), 5);
+    QCOMPARE(fx->scalar(u"SELECT Moahalyear FROM Data2009 WHERE Num14='29001011234563'"_s).toString(), u"1985"_s);
+}
+
+void TestForm3Staff::reviewFromTheKeyboard()
+{
+    // With the panel collapsed the review list is one key away, and the
+    // panel opens to show it.
+    addValidEmployee(*fx, ahmed, 1, u"29001011234561"_s);
+    addValidEmployee(*fx, mona, 2, u"12"_s);
+    EmployeeWindow *form = openForm3();
+    QWidget *panel = child(form, u"Frame2"_s);
+    const int collapsed = panel->width();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form, Qt::Key_R, Qt::ControlModifier);
+    QCOMPARE(gridNames(form), QStringList{fittingName(mona)});
+    QVERIFY(panel->width() > collapsed);
+    QVERIFY(child(form, u"Command10"_s)->focusPolicy() != Qt::NoFocus);
+}

@@ -32,6 +32,7 @@ private slots:
     void deleteBlankNewRecord();
     void backWithFailingCheck();
     void gridChoiceFromFailingRecord();
+    void yearProbeStaysWithItsRecord();
     void switchClicks();
     void chooserInAlphabeticalState();
     void chooserTextNamingNoTitle();
@@ -304,6 +305,29 @@ void TestForm3Work::gridChoiceFromFailingRecord()
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
     QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(mona)); // measured on arrival
     QCOMPARE(stored(a, u"Num14"_s).toString(), u"1"_s);
+}
+
+void TestForm3Work::yearProbeStaysWithItsRecord()
+{
+    // A five-digit year typed into one record and left through the grid does
+    // not hold the clerk on the next record, whose stored year is right;
+    // back on the first record it holds the clerk again.
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 5, u"29001011234562"_s);
+    EmployeeWindow *form = openMeasured();
+    QLineEdit *qualification = box(form, u"Text2"_s);
+    retype(qualification, u"\u0628.\u062a\u062c\u0627\u0631\u0629 19851"_s);
+    tabAway(qualification);
+    slideOut(form);
+    auto *grid = child<QTableView>(form, u"DBGrid1"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
+    click(form, u"Command2"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
+    click(form, u"Command4"_s);
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"year"_s)});
+    QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
 }
 
 void TestForm3Work::switchClicks()
