@@ -12,8 +12,10 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
           fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev)
 # The tests read PDFs back with pdftotext, check their make with qpdf, and
 # read workbooks with openpyxl;
-# mdbtools' command line is the import benchmark's floor.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf)
+# mdbtools' command line is the import benchmark's floor; the windows are
+# checked under a real window manager on a private X server (xprop tells
+# when the window manager is up).
+[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -52,6 +52,7 @@ MainMenu::MainMenu(QWidget *parent)
     ui->Label2->setAccessibleName(hintText());
     fitToWidth(ui->Label2);
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
+    Navigator::setTravelling(ui->Label2); // the hint runs across the menu
     ui->Image1->setPixmap(QPixmap(QDir(platform().programFolder()).filePath(QStringLiteral("menu.jpg"))));
 
     m_data1 = new DataControl(this, QStringLiteral("Data1"));

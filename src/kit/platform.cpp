@@ -126,6 +126,13 @@ public:
         return QSize(toTwips(px.width()), toTwips(px.height()));
     }
 
+    QRect workAreaTwips() const override
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect px = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        return QRect(toTwips(px.x()), toTwips(px.y()), toTwips(px.width()), toTwips(px.height()));
+    }
+
 private:
     static void start(const QString &program, const QStringList &args)
     {
