@@ -135,15 +135,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window) {
-            if (event->type() == QEvent::Show) {
-                // The frame may still change shortly after the window is mapped.
+            if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+                frameSeen();
+                // A window manager that maps or redecorates a window moves
+                // it first and says the new frame only afterwards, with
+                // nothing for the window to hear: the frame is looked at
+                // again for a while.
                 m_watchTicks = 0;
                 m_watch.start();
             }
             if (event->type() == QEvent::Hide)
                 m_watch.stop();
-            if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
-                frameSeen();
         }
         return QObject::eventFilter(watched, event);
     }

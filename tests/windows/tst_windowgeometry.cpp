@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void controlsAreWholeEveryOpening_data();
     void controlsAreWholeEveryOpening();
     void importReportIsWhole();
+    void titleBarChangedWhileOpen();
 };
 
 namespace {
@@ -49,13 +51,20 @@ QString describe(const QWidget *c, const QRect &r)
         .arg(r.height());
 }
 
+// The window with the frame the window system reports now (the widget's
+// own copy of the frame may lag behind a redecoration).
+QRect outerRect(const QWidget *window)
+{
+    return window->geometry().marginsAdded(window->windowHandle()->frameMargins());
+}
+
 // What is cut off or off the screen; empty when the window is whole.
 QStringList problems(QWidget *window)
 {
     QStringList found;
     const QRect screen = window->screen()->availableGeometry();
-    if (!screen.contains(window->frameGeometry()))
-        found << u"window off the screen: "_s + describe(window, window->frameGeometry());
+    if (!screen.contains(outerRect(window)))
+        found << u"window off the screen: "_s + describe(window, outerRect(window));
     const QRect inside = window->rect();
     const auto children = window->findChildren<QWidget *>();
     for (QWidget *c : children) {
@@ -87,6 +96,13 @@ bool framed(QWidget *window)
     return frameless || window->windowHandle()->frameMargins().top() > 0;
 }
 
+// Centred on the screen by the outer size it took.
+bool centred(const QWidget *window)
+{
+    const QPoint off = outerRect(window).center() - window->screen()->geometry().center();
+    return qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1;
+}
+
 QWidget *waitForWindow(const QString &name)
 {
     QWidget *w = nullptr;
@@ -106,19 +122,23 @@ void click(QWidget *window, const QString &button)
 
 // Checks a shown window: once the window manager has framed it, nothing is
 // cut off and it lies on the screen; it is never smaller than the office's
-// outer size (as the screen allows), and a frameless one is exactly that.
+// outer size (as the screen allows), a frameless one is exactly that, and a
+// window given a size is centred by the outer size it took.
 #define CHECK_WHOLE(window, given)                                                                            \
     do {                                                                                                      \
         QTRY_VERIFY_WITH_TIMEOUT(framed(window), 10000);                                                      \
         QTRY_VERIFY2_WITH_TIMEOUT(problems(window).isEmpty(),                                                 \
                                   qPrintable(window->objectName() + u": "_s + problems(window).join(u"; "_s)), \
                                   10000);                                                                     \
-        const QSize outer = window->frameGeometry().size();                                                   \
+        const QSize outer = outerRect(window).size();                                                         \
         if (window->windowFlags().testFlag(Qt::FramelessWindowHint))                                          \
             QCOMPARE(outer, given);                                                                           \
         else                                                                                                  \
             QVERIFY2(outer.width() >= given.width() && outer.height() >= given.height(),                      \
-                     qPrintable(describe(window, window->frameGeometry())));                                  \
+                     qPrintable(describe(window, outerRect(window))));                                        \
+        if (!given.isEmpty())                                                                                 \
+            QTRY_VERIFY2_WITH_TIMEOUT(centred(window), qPrintable(describe(window, outerRect(window))),       \
+                                      10000);                                                                 \
     } while (false)
 
 void TestWindowGeometry::initTestCase()
@@ -166,9 +186,9 @@ void TestWindowGeometry::controlsAreWholeEveryOpening()
         menu->timer1()->stop(); // the face check would hand over to the font window
         CHECK_WHOLE(menu, menuGiven);
         if (opening == 1)
-            menuSize = menu->frameGeometry().size();
+            menuSize = outerRect(menu).size();
         else
-            QTRY_COMPARE(menu->frameGeometry().size(), menuSize);
+            QTRY_COMPARE(outerRect(menu).size(), menuSize);
 
         // Opened from the menu as the clerk does.
         if (window == u"Form2")
@@ -235,6 +255,43 @@ void TestWindowGeometry::importReportIsWhole()
         CHECK_WHOLE(menu, QSize(twips(5895), twips(5820)));
     }
     QVERIFY2(f.fake.messages.isEmpty(), qPrintable(f.fake.messages.join(u'\n')));
+}
+
+void TestWindowGeometry::titleBarChangedWhileOpen()
+{
+    // The window manager redecorates an open window with a taller title bar.
+    const QString rc = qEnvironmentVariable("OPENBOX_RC");
+    QVERIFY2(!rc.isEmpty(), "OPENBOX_RC: the window manager's settings, as under_openbox.sh gives them");
+    QFile file(rc);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray usual = file.readAll();
+    file.close();
+    const auto redecorate = [&](const QByteArray &settings) {
+        QFile out(rc);
+        return out.open(QIODevice::WriteOnly) && out.write(settings) == settings.size() && out.flush()
+            && QProcess::execute(u"openbox"_s, {u"--reconfigure"_s}) == 0;
+    };
+
+    Fixture f;
+    f.exec(u"UPDATE REP SET Repeat=1"_s);
+    registerProgramWindows();
+    QWidget *w = Navigator::show(u"Form3"_s);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QSize given(twips(12825), twips(9285));
+    CHECK_WHOLE(w, given);
+    // Long after opening, as when the user picks another theme (on a slow
+    // machine the change only comes sooner, which is checked the same way).
+    QTest::qWait(3500);
+    const int before = w->windowHandle()->frameMargins().top();
+
+    QByteArray taller = usual;
+    taller.replace("<size>24</size>", "<size>40</size>");
+    QVERIFY(taller != usual);
+    QVERIFY(redecorate(taller));
+    QTRY_VERIFY_WITH_TIMEOUT(w->windowHandle()->frameMargins().top() > before, 10000);
+    CHECK_WHOLE(w, given);
+    QVERIFY(redecorate(usual));
 }
 
 QTEST_MAIN(TestWindowGeometry)

@@ -3,7 +3,7 @@
 # so its windows get real frames and title bars, then stops both.
 # usage: under_openbox.sh OPENBOX_RC PROGRAM [ARGUMENTS...]
 set -u
-rc=$(cd "$(dirname "$1")" && pwd)/$(basename "$1") # openbox reads it from elsewhere
+rc=$1
 shift
 
 dir=$(mktemp -d)
@@ -43,7 +43,11 @@ fi
 DISPLAY=:$(head -n 1 "$dir/display")
 export DISPLAY
 
-XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$dir openbox --sm-disable --config-file "$rc" >"$dir/openbox.log" 2>&1 &
+# A copy the test may change, to have the running window manager redecorate.
+cp "$rc" "$dir/rc.xml"
+OPENBOX_RC=$dir/rc.xml
+export OPENBOX_RC
+XDG_CONFIG_HOME=$dir XDG_CACHE_HOME=$dir openbox --sm-disable --config-file "$OPENBOX_RC" >"$dir/openbox.log" 2>&1 &
 wm=$!
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 if ! wait_for wm_running; then
