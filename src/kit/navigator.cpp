@@ -99,7 +99,7 @@ QRect toPixels(const QRect &t)
 // The office gives each window's size as its outer size, frame and title
 // bar included, and centres the window by it. The frame belongs to the
 // window system and is known for sure only once the window is shown (some
-// window managers give it even later, without moving the window), so the
+// window managers give it later, or change it), so the
 // inside is set from the last frame seen and set again, centred, when the
 // window's own frame turns out otherwise. Whatever the frame, the inside
 // keeps the room its controls need: a taller title bar makes a taller
@@ -112,12 +112,8 @@ public:
     {
         setObjectName(QStringLiteral("OuterGeometry"));
         window->installEventFilter(this);
-        m_watch.setInterval(50);
-        connect(&m_watch, &QTimer::timeout, this, [this] {
-            if (++m_watchTicks >= watchTicks)
-                m_watch.stop();
-            frameSeen();
-        });
+        m_watch.setInterval(200);
+        connect(&m_watch, &QTimer::timeout, this, &OuterGeometry::frameSeen);
     }
 
     void set(int widthTwips, int heightTwips)
@@ -135,15 +131,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window) {
-            if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
                 frameSeen();
-                // A window manager that maps or redecorates a window moves
-                // it first and says the new frame only afterwards, with
-                // nothing for the window to hear: the frame is looked at
-                // again for a while.
-                m_watchTicks = 0;
+            // A window manager may give the frame, or a new one when it
+            // redecorates, without the window hearing of it at all, so it is
+            // looked at now and then while the window is shown (Qt asks the
+            // window system again only after it said the frame changed).
+            if (event->type() == QEvent::Show)
                 m_watch.start();
-            }
             if (event->type() == QEvent::Hide)
                 m_watch.stop();
         }
@@ -151,8 +146,6 @@ protected:
     }
 
 private:
-    static constexpr int watchTicks = 60; // three seconds
-
     bool frameless() const { return m_window->windowFlags().testFlag(Qt::FramelessWindowHint); }
 
     static QMargins &lastFrame()
@@ -163,7 +156,9 @@ private:
 
     void frameSeen()
     {
-        if (!m_window->isVisible())
+        // A maximised window's frame is the window manager's business.
+        if (!m_window->isVisible()
+            || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
             return;
         const QMargins frame = frameOf(m_window);
         if (frame == m_applied)
@@ -189,7 +184,6 @@ private:
         QSize inside = given - frameSize;
         if (!frameless())
             inside = inside.expandedTo(roomForControls(m_window)).boundedTo(area.size() - frameSize);
-        m_window->resize(inside);
 
         // Centred by the outer size actually taken, in twips as given.
         const QSize outer = inside + frameSize;
@@ -199,7 +193,14 @@ private:
         int top = twips((screen.height() - outerHeight) / 2.0);
         left = qMax(area.left(), qMin(left, area.left() + area.width() - outer.width()));
         top = qMax(area.top(), qMin(top, area.top() + area.height() - outer.height()));
-        m_window->move(left, top); // a window's position is its frame's
+        if (m_window->isVisible()) {
+            // Placed by its inside: move() would add the frame Qt noted
+            // before the window manager last redecorated the window.
+            m_window->setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), inside));
+        } else {
+            m_window->resize(inside);
+            m_window->move(left, top); // until shown, a window's position is its frame's
+        }
     }
 
     QWidget *m_window;
@@ -207,7 +208,6 @@ private:
     QMargins m_applied;
     bool m_decorated = false;
     QTimer m_watch;
-    int m_watchTicks = 0;
 };
 
 } // namespace
