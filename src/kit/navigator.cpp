@@ -99,9 +99,9 @@ QRect toPixels(const QRect &t)
 // The office gives each window's size as its outer size, frame and title
 // bar included, and centres the window by it. The frame belongs to the
 // window system and is known for sure only once the window is shown (some
-// window managers give it later, or change it), so the
-// inside is set from the last frame seen and set again, centred, when the
-// window's own frame turns out otherwise. Whatever the frame, the inside
+// window managers give it later, or change it), so the inside is set from
+// the last frame seen and set again, centred, when the window's own frame
+// turns out otherwise. Whatever the frame, the inside
 // keeps the room its controls need: a taller title bar makes a taller
 // window. Nothing may leave the screen's free area.
 class OuterGeometry : public QObject
