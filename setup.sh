@@ -13,11 +13,12 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
           fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev qt6-svg-dev help2man)
 # The tests read PDFs back with pdftotext, check their make with qpdf, and
 # read workbooks with openpyxl;
-# mdbtools' command line is the import benchmark's floor.
-# The package is built and checked with Debian's own tools, then run under a
-# private X server.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf
-                                 dpkg-dev lintian desktop-file-utils appstream xvfb xauth xdotool procps)
+# mdbtools' command line is the import benchmark's floor; the windows are
+# checked under a real window manager on a private X server (xprop tells
+# when the window manager is up). The package is built and checked with
+# Debian's own tools, then run under a private X server.
+[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
+                                 dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps)
 
 missing=()
 for p in "${packages[@]}"; do

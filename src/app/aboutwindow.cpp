@@ -53,6 +53,7 @@ AboutWindow::AboutWindow(QWidget *parent)
     ui->Label4->setFont(lookFont(QStringLiteral("PT Bold Heading"), 18, true, QStringLiteral("Amiri")));
     for (QLabel *line : {ui->Label2_0, ui->Label2_1, ui->Label3, ui->Label4})
         fitToWidth(line);
+    Navigator::setTravelling(ui->Label3); // the credits run across the window
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));

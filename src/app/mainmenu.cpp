@@ -54,6 +54,7 @@ MainMenu::MainMenu(QWidget *parent)
     ui->Label2->setAccessibleName(hintText());
     fitToWidth(ui->Label2);
     ui->Label2->setAttribute(Qt::WA_TranslucentBackground);
+    Navigator::setTravelling(ui->Label2); // the hint runs across the menu
     ui->Command5->setText(backupPlaceCaption(ui->Command5->text(), platform().backupPath()));
     ui->Command5->setAccessibleName(ui->Command5->text());
     ui->Image1->setPixmap(QPixmap(shippedFile(platform().programFolder(), QStringLiteral("menu.jpg"))));

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QMainWindow>
 #include <QMargins>
+#include <QTimer>
+#include <QWindow>
 
 namespace Navigator {
 
@@ -73,20 +76,34 @@ void switchTo(QWidget *from, const QString &target)
 
 namespace {
 
+const char kTravelling[] = "travelsAcrossWindow";
+
 // The frame the window system puts around a window (borders and title bar).
 QMargins frameOf(const QWidget *w)
 {
+    // Asked of the window system itself: the widget's own copy is renewed
+    // only when the window moves, and a title bar may be reported later.
+    if (w->isVisible() && w->windowHandle())
+        return w->windowHandle()->frameMargins();
     const QRect outer = w->frameGeometry();
     const QRect inner = w->geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
 }
 
+QRect toPixels(const QRect &t)
+{
+    return QRect(twips(t.x()), twips(t.y()), twips(t.width()), twips(t.height()));
+}
+
 // The office gives each window's size as its outer size, frame and title
 // bar included, and centres the window by it. The frame belongs to the
-// window system and is known for sure only once the window is shown, so
-// the inside is set from the last frame seen and set again, centred, when
-// the window's own frame turns out otherwise.
+// window system and is known for sure only once the window is shown (some
+// window managers give it later, or change it), so the inside is set from
+// the last frame seen and set again, centred, when the window's own frame
+// turns out otherwise. Whatever the frame, the inside
+// keeps the room its controls need: a taller title bar makes a taller
+// window. Nothing may leave the screen's free area.
 class OuterGeometry : public QObject
 {
 public:
@@ -95,6 +112,8 @@ public:
     {
         setObjectName(QStringLiteral("OuterGeometry"));
         window->installEventFilter(this);
+        m_watch.setInterval(200);
+        connect(&m_watch, &QTimer::timeout, this, &OuterGeometry::frameSeen);
     }
 
     void set(int widthTwips, int heightTwips)
@@ -111,15 +130,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window
-            && (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            && m_window->isVisible()) {
-            const QMargins frame = frameOf(m_window);
-            if (frame != m_applied) {
-                if (!frameless())
-                    lastFrame() = frame;
-                apply(frame);
-            }
+        if (watched == m_window) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+                frameSeen();
+            // A window manager may give the frame, or a new one when it
+            // redecorates, without the window hearing of it at all, so it is
+            // looked at now and then while the window is shown (Qt asks the
+            // window system again only after it said the frame changed).
+            if (event->type() == QEvent::Show)
+                m_watch.start();
+            if (event->type() == QEvent::Hide)
+                m_watch.stop();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -133,19 +154,60 @@ private:
         return frame;
     }
 
+    void frameSeen()
+    {
+        // A maximised window's frame is the window manager's business.
+        if (!m_window->isVisible()
+            || (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            return;
+        const QMargins frame = frameOf(m_window);
+        if (frame == m_applied)
+            return;
+        // Mapped but not yet decorated, the window keeps the frame guessed
+        // from the last one rather than growing for a moment.
+        if (frame.isNull() && !m_decorated && !frameless())
+            return;
+        if (!frame.isNull() && !frameless()) {
+            m_decorated = true;
+            lastFrame() = frame;
+        }
+        apply(frame);
+    }
+
     void apply(const QMargins &frame)
     {
         m_applied = frame;
+        const QRect area = toPixels(platform().workAreaTwips());
         const QSize screen = platform().screenSizeTwips();
-        m_window->resize(twips(m_width) - frame.left() - frame.right(), twips(m_height) - frame.top() - frame.bottom());
-        const double top = (screen.height() - m_height) / 2.0;
-        const double left = (screen.width() - m_width) / 2.0;
-        m_window->move(twips(left), twips(top)); // a window's position is its frame's
+        const QSize given(twips(m_width), twips(m_height));
+        const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        QSize inside = given - frameSize;
+        if (!frameless())
+            inside = inside.expandedTo(roomForControls(m_window)).boundedTo(area.size() - frameSize);
+
+        // Centred by the outer size actually taken, in twips as given.
+        const QSize outer = inside + frameSize;
+        const double outerWidth = outer.width() == given.width() ? m_width : toTwips(outer.width());
+        const double outerHeight = outer.height() == given.height() ? m_height : toTwips(outer.height());
+        int left = twips((screen.width() - outerWidth) / 2.0);
+        int top = twips((screen.height() - outerHeight) / 2.0);
+        left = qMax(area.left(), qMin(left, area.left() + area.width() - outer.width()));
+        top = qMax(area.top(), qMin(top, area.top() + area.height() - outer.height()));
+        if (m_window->isVisible()) {
+            // Placed by its inside: move() would add the frame Qt noted
+            // before the window manager last redecorated the window.
+            m_window->setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), inside));
+        } else {
+            m_window->resize(inside);
+            m_window->move(left, top); // until shown, a window's position is its frame's
+        }
     }
 
     QWidget *m_window;
     int m_width, m_height;
     QMargins m_applied;
+    bool m_decorated = false;
+    QTimer m_watch;
 };
 
 } // namespace
@@ -156,6 +218,46 @@ void sizeAndCentre(QWidget *w, int widthTwips, int heightTwips)
     if (!outer)
         outer = new OuterGeometry(w, widthTwips, heightTwips);
     outer->set(widthTwips, heightTwips);
+}
+
+QSize roomForControls(const QWidget *w)
+{
+    if (const auto *main = qobject_cast<const QMainWindow *>(w)) {
+        // A main window's controls stand on its central widget, below the menu bar.
+        QSize room = main->centralWidget() ? roomForControls(main->centralWidget()) : QSize(0, 0);
+        if (const QWidget *menu = main->menuWidget(); menu && !menu->isHidden()) {
+            room.rheight() += menu->sizeHint().height();
+            room = room.expandedTo(menu->minimumSizeHint());
+        }
+        return room;
+    }
+    if (w->layout())
+        return w->minimumSizeHint();
+    // A control is shown within its container only: what lies beyond the
+    // container's edges is cut off by design, so containers count, not what
+    // they hold.
+    int right = 0;
+    int bottom = 0;
+    const auto children = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (const QWidget *c : children) {
+        if (c->isWindow() || c->isHidden())
+            continue;
+        const QRect r = c->geometry();
+        if (!isTravelling(c))
+            right = qMax(right, r.x() + r.width());
+        bottom = qMax(bottom, r.y() + r.height());
+    }
+    return {right, bottom};
+}
+
+void setTravelling(QWidget *control)
+{
+    control->setProperty(kTravelling, true);
+}
+
+bool isTravelling(const QWidget *control)
+{
+    return control->property(kTravelling).toBool();
 }
 
 } // namespace Navigator

@@ -182,6 +182,13 @@ public:
         return QSize(toTwips(px.width()), toTwips(px.height()));
     }
 
+    QRect workAreaTwips() const override
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect px = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        return QRect(toTwips(px.x()), toTwips(px.y()), toTwips(px.width()), toTwips(px.height()));
+    }
+
 private:
     mutable QString m_dataFolder;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
     virtual QString workingDirectory() const = 0;
     virtual QString backupPath() const = 0; // c:\Kestrin2015.mdb or its equivalent
     virtual QSize screenSizeTwips() const = 0;
+    // The part of the screen windows may take (without the desktop's panels).
+    virtual QRect workAreaTwips() const { return QRect(QPoint(0, 0), screenSizeTwips()); }
 };
 
 Platform &platform();
