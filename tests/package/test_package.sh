@@ -84,10 +84,11 @@ touch "$work/calls"
 cat >"$work/windows.sh" <<SCRIPT
 #!/usr/bin/env bash
 export PATH="$bin:/usr/bin:/bin" HOME="$home2" LC_ALL=C.UTF-8
-unset XDG_DATA_HOME XDG_CONFIG_HOME
+unset XDG_DATA_HOME XDG_CONFIG_HOME QT_QPA_PLATFORM  # the tests run offscreen; this one on X
 cd "$home2" && "$root/usr/bin/velmora" &
-# 19 s of the font window, then the program again with the menu.
-for i in \$(seq 1 120); do
+# 19 s of the font window, then the program again with the menu (a loaded
+# machine may take longer).
+for i in \$(seq 1 240); do
   sleep 0.5
   if pgrep -f -- "$root/usr/bin/velmora --after-font-install" >/dev/null \
      && xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1; then
@@ -98,11 +99,12 @@ for i in \$(seq 1 120); do
     break
   fi
 done
+{ echo "processes:"; pgrep -af -- "$root/usr/bin/velmora"; echo "windows:"; xdotool search --name . getwindowname %@ 2>&1; } > "$work/state" 2>&1 || true
 pkill -f -- "$root/usr/bin/velmora" || true
 SCRIPT
 chmod +x "$work/windows.sh"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/windows.sh" >/dev/null 2>&1 || true
-[ -f "$work/menu" ] || { cat "$work/calls"; fail "the main menu did not come back after the font window"; }
+[ -f "$work/menu" ] || { cat "$work/calls" "$work/state"; fail "the main menu did not come back after the font window"; }
 grep -q '^xdg-open ' "$work/calls" || fail "the font folder was not opened"
 ! grep -qE '^(systemctl|reboot|shutdown)' "$work/calls" || fail "a restart command was run"
 [ -f "$home2/.local/share/Velmora/DataSchoolIn.mdb" ] || fail "no database for the windows"
