@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +24,6 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file's permission bits, as the system keeps them.
-int mode(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -236,18 +229,18 @@ private slots:
         QFETCH(bool, older);
         Fixture f;
         f.exec(u"UPDATE REP SET Repeat = 1"_s); // a stored change: the file as it is used
-        QCOMPARE(mode(f.dbPath()), 0600);
+        QCOMPARE(fileMode(f.dbPath()), 0600);
         if (older) {
             write(f.fake.backup, QByteArray("an older copy"));
             QVERIFY(QFile::setPermissions(f.fake.backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                              | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-            QCOMPARE(mode(f.fake.backup), 0644);
+            QCOMPARE(fileMode(f.fake.backup), 0644);
         }
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
         w->timer1Tick();
         QVERIFY(f.fake.messages.isEmpty());
         QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
-        QCOMPARE(mode(f.fake.backup), 0600);
+        QCOMPARE(fileMode(f.fake.backup), 0600);
     }
 };
 

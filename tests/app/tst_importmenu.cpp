@@ -152,17 +152,22 @@ private slots:
     void databaseWithStaffAsksFirst_data()
     {
         QTest::addColumn<bool>("answer");
-        QTest::newRow("no keeps it") << false;
-        QTest::newRow("yes replaces it, keeping a copy") << true;
+        QTest::addColumn<bool>("platformQuestion");
+        QTest::newRow("no keeps it") << false << false;
+        QTest::newRow("yes replaces it, keeping a copy") << true << false;
+        // The platform's own question, whose Enter alone answers "لا".
+        QTest::newRow("the platform's question, Enter") << false << true;
     }
     void databaseWithStaffAsksFirst()
     {
         QFETCH(bool, answer);
+        QFETCH(bool, platformQuestion);
         Fixture f;
         f.addEmployee({{u"Name"_s, u"سعاد"_s}, {u"Num14"_s, u"29001011234567"_s}, {u"TitelIn"_s, 1}});
         User user;
         user.file = fixtures + u"/access-small.mdb"_s;
         user.replace = answer;
+        user.platformQuestion = platformQuestion;
         user.install();
         MainMenu *menu = openMenu(f);
         QVERIFY(menu);
@@ -170,9 +175,10 @@ private slots:
         menu->estiradClick();
         f.closeDb();
 
-        QCOMPARE(user.questions.size(), 1);
-        QVERIFY(user.questions.first().contains(u"1 سجلاً"_s));
-        QVERIFY(user.questions.first().contains(u"هل تستبدل"_s));
+        const QStringList asked = platformQuestion ? f.fake.questions : user.questions;
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(u"1 سجلاً"_s));
+        QVERIFY(asked.first().contains(u"هل تستبدل"_s));
         QCOMPARE(bool(reportWindow(menu)), answer);
         QVERIFY(f.fake.messages.isEmpty());
         QCOMPARE(f.scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), answer ? 40 : 1);
@@ -186,25 +192,6 @@ private slots:
         }
         // The menu is working on the file in place.
         QVERIFY(menu->data1()->recordset().hasCurrent());
-    }
-
-    // Asked with the platform's question, whose Enter answers "لا": the
-    // clerk who only presses Enter keeps the database.
-    void replaceQuestionIsThePlatformsOwn()
-    {
-        Fixture f;
-        f.addEmployee({{u"Name"_s, u"سعاد"_s}, {u"Num14"_s, u"29001011234567"_s}, {u"TitelIn"_s, 1}});
-        User user;
-        user.file = fixtures + u"/access-small.mdb"_s;
-        user.platformQuestion = true;
-        user.install();
-        MainMenu *menu = openMenu(f);
-        const QByteArray before = fileBytes(f.dbPath());
-        menu->estiradClick();
-        QCOMPARE(f.fake.questions.size(), 1);
-        QVERIFY(f.fake.questions.first().contains(u"هل تستبدل"_s));
-        QVERIFY(!reportWindow(menu));
-        QCOMPARE(fileBytes(f.dbPath()), before);
     }
 
     // The chooser offers the Access files beside the program, never the

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -21,11 +20,6 @@ void touch(const QString &path)
     f.write("x");
 }
 
-int mode(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 } // namespace
 
 class TestPlaces : public QObject
@@ -68,7 +62,7 @@ private slots:
         QCOMPARE(folder, besideProgram ? program : clerk);
         if (!besideProgram) {
             QVERIFY(QFileInfo(clerk).isDir());
-            QCOMPARE(mode(clerk), 0700);
+            QCOMPARE(fileMode(clerk), 0700);
         }
         if (layout.startsWith(u"installed"))
             QCOMPARE(installedSharedFolder(program), QDir(root.filePath(u"usr/share/velmora"_s)).canonicalPath());
@@ -112,7 +106,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         ensureClerkDatabase(folder);
         const QString path = databasePath(folder);
-        QCOMPARE(mode(path), 0600);
+        QCOMPARE(fileMode(path), 0600);
         QVERIFY(Database::open(path, databasePassword(folder))->hasTable(u"Data2009"_s));
         Database::open(path, databasePassword(folder))->exec(u"UPDATE REP SET Repeat = 1"_s);
         const QByteArray before = fileBytes(path);

@@ -1,5 +1,7 @@
 #include "datafixture.h"
 
+#include <sys/stat.h>
+
 #include "seed.h"
 
 #include "data/databaselock.h"
@@ -191,6 +193,12 @@ void ReadOnly::release()
     else if (m_ok)
         QFile::setPermissions(m_path, m_before);
     m_immutable = m_ok = false;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QByteArray fileBytes(const QString &path)

@@ -85,6 +85,8 @@ private:
 
 // A file's bytes; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
+// A file's permission bits as the system keeps them (0600); -1 when absent.
+int fileMode(const QString &path);
 // Every file below a folder (links as what they point to) with a digest of
 // its bytes, to show that nothing was touched.
 QMap<QString, QByteArray> folderDigest(const QString &folder);
