@@ -359,5 +359,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportMenu)
+int main(int argc, char *argv[])
+{
+    // The import reads the Access file through a copy of this program.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+    QApplication app(argc, argv);
+    TestImportMenu test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importmenu.moc"

@@ -1,4 +1,5 @@
 #include "import/accessimport.h"
+#include "import/accessreader.h"
 #include "data/database.h"
 #include "data/namekey.h"
 #include "data/newdatabase.h"
@@ -593,5 +594,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccessImport)
+int main(int argc, char *argv[])
+{
+    // The import reads the Access file through a copy of this program.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+    QCoreApplication app(argc, argv);
+    TestAccessImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_accessimport.moc"
