@@ -53,9 +53,9 @@ AccessFile::AccessFile(const QString &path, const JetHeader &header)
     const QByteArray name = QFile::encodeName(path);
     m_handle->mdb = mdb_open(name.constData(), MDB_NOFLAGS);
     if (!m_handle->mdb)
-        throw EngineError(u"تعذر قراءة ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
+        throw EngineError(u"ملف Access تالف أو ناقص: تعذر فتحه: %1"_s.arg(shown(path)));
     if (!mdb_read_catalog(m_handle->mdb, MDB_ANY))
-        throw EngineError(u"تعذر قراءة قائمة جداول ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
+        throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
     GPtrArray *catalog = m_handle->mdb->catalog;
     for (guint i = 0; i < catalog->len; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
@@ -83,10 +83,15 @@ std::unique_ptr<AccessTable> AccessFile::table(const QString &name)
         if (!table || !mdb_read_columns(table)) {
             if (table)
                 mdb_free_tabledef(table);
-            throw EngineError(u"تعذر قراءة تعريف الجدول %1 من ملف Access، قد يكون الملف تالفاً: %2"_s
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة تعريف الجدول %1 من %2"_s
                                   .arg(name, shown(m_path)));
         }
-        return std::unique_ptr<AccessTable>(new AccessTable(*this, table, name, quint32(entry->table_pg)));
+        try {
+            return std::unique_ptr<AccessTable>(new AccessTable(*this, table, name, quint32(entry->table_pg)));
+        } catch (...) {
+            mdb_free_tabledef(table);
+            throw;
+        }
     }
     throw EngineError(u"الجدول %1 غير موجود في ملف Access: %2"_s.arg(name, shown(m_path)));
 }

@@ -136,6 +136,60 @@ private slots:
         QCOMPARE(folder.staff(), qint64(17));
     }
 
+    // A damaged file: refused in Arabic alone (none of the library's
+    // English), status 1, the database as it was, nothing left beside it.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("the last page cut off") << u"cut"_s;
+        QTest::newRow("the catalogue zeroed") << u"catalogue"_s;
+        QTest::newRow("a staff page zeroed") << u"staff page"_s;
+        QTest::newRow("version byte damaged") << u"version"_s;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        constexpr qsizetype page = 4096;
+        QByteArray bytes = fileBytes(fixtures + u"/access-small.mdb"_s);
+        if (damage == u"cut"_s) {
+            bytes.chop(page);
+        } else if (damage == u"catalogue"_s) {
+            bytes.replace(2 * page, page, QByteArray(page, '\0'));
+        } else if (damage == u"staff page"_s) {
+            // The last data page of the file holds staff rows.
+            for (qsizetype at = bytes.size() - page; at > 0; at -= page)
+                if (bytes.at(at) == 0x01) {
+                    bytes.replace(at, page, QByteArray(page, '\0'));
+                    break;
+                }
+        } else {
+            bytes[0x14] = 0;
+        }
+        ProgramFolder folder;
+        const QString source = folder.dir.filePath(u"old.mdb"_s);
+        {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const QDir dir(folder.dir.path());
+        const QStringList filesBefore = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QByteArray before = fileBytes(folder.database());
+        const auto refused = folder.run({u"--import"_s, source, u"--replace"_s});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.startsWith(u"ملف Access تالف أو ناقص"_s), qPrintable(refused.err));
+        QVERIFY(refused.err.contains(source));
+        for (const QString &line : refused.err.split(u'\n', Qt::SkipEmptyParts)) {
+            bool arabic = false;
+            for (QChar c : line)
+                arabic = arabic || c.script() == QChar::Script_Arabic;
+            QVERIFY2(arabic, qPrintable(line));
+        }
+        QVERIFY(refused.out.isEmpty());
+        QCOMPARE(fileBytes(folder.database()), before);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
+    }
+
     void refusedWhileTheWindowsHoldTheDatabase()
     {
         ProgramFolder folder;
