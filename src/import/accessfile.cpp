@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cstring>
+#include <optional>
 
 // glib first: mdbtools.h includes it inside extern "C", where its C++
 // parts do not compile.
@@ -26,6 +28,48 @@ constexpr quint16 movedRow = 0x8000;
 constexpr unsigned char dataPageType = 0x01;
 
 QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// The pages a table's usage map lists, in its order; nullopt when the map
+// is missing, of no known kind, or lists a page the file does not have.
+std::optional<std::vector<quint32>> mapPages(MdbHandle *mdb, const unsigned char *map, size_t size, qint64 filePages)
+{
+    if (!map || size < 5)
+        return std::nullopt;
+    std::vector<quint32> pages;
+    bool inside = true;
+    auto take = [&](quint64 page) {
+        inside = inside && page != 0 && qint64(page) < filePages;
+        pages.push_back(quint32(page));
+    };
+    if (map[0] == 0) {
+        // A start page, then one bit a page.
+        const quint32 start = qFromLittleEndian<quint32>(map + 1);
+        for (size_t byte = 5; byte < size && inside; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                if (map[byte] & (1 << bit))
+                    take(quint64(start) + (byte - 5) * 8 + quint64(bit));
+    } else if (map[0] == 1) {
+        // Pages of bits, each covering the pages that fit its bits.
+        const size_t pageSize = size_t(mdb->fmt->pg_size);
+        const quint64 perMapPage = (pageSize - 4) * 8;
+        for (size_t entry = 0; 1 + entry * 4 + 4 <= size && inside; ++entry) {
+            const quint32 mapPage = qFromLittleEndian<quint32>(map + 1 + entry * 4);
+            if (mapPage == 0)
+                continue;
+            if (qint64(mapPage) >= filePages || mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size)
+                return std::nullopt;
+            for (size_t byte = 4; byte < pageSize; ++byte)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (mdb->alt_pg_buf[byte] & (1 << bit))
+                        take(entry * perMapPage + (byte - 4) * 8 + quint64(bit));
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!inside)
+        return std::nullopt;
+    return pages;
+}
 
 } // namespace
 
@@ -54,9 +98,39 @@ AccessFile::AccessFile(const QString &path, const JetHeader &header)
     m_handle->mdb = mdb_open(name.constData(), MDB_NOFLAGS);
     if (!m_handle->mdb)
         throw EngineError(u"ملف Access تالف أو ناقص: تعذر فتحه: %1"_s.arg(shown(path)));
+    // The catalogue is a table too, whose definition is the third page.
+    const qint64 filePages = QFileInfo(path).size() / m_handle->mdb->fmt->pg_size;
+    {
+        MdbCatalogEntry catalogue{};
+        catalogue.mdb = m_handle->mdb;
+        catalogue.object_type = MDB_TABLE;
+        catalogue.table_pg = 2;
+        std::strcpy(catalogue.object_name, "MSysObjects");
+        MdbTableDef *table = filePages > 2 ? mdb_read_table(&catalogue) : nullptr;
+        const bool inside = table && mapPages(m_handle->mdb, table->usage_map, table->map_sz, filePages);
+        if (table)
+            mdb_free_tabledef(table);
+        if (!inside)
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
+    }
     if (!mdb_read_catalog(m_handle->mdb, MDB_ANY))
         throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
     GPtrArray *catalog = m_handle->mdb->catalog;
+    // Every table's page map, the system's too, lists pages of the file: a
+    // map pointing outside it is a damaged or cut file, which the library
+    // would otherwise follow wherever it leads.
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
+        if (entry->object_type != MDB_TABLE)
+            continue;
+        MdbTableDef *table = qint64(entry->table_pg) < filePages ? mdb_read_table(entry) : nullptr;
+        const bool inside = table && mapPages(m_handle->mdb, table->usage_map, table->map_sz, filePages);
+        if (table)
+            mdb_free_tabledef(table);
+        if (!inside)
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة تعريف الجدول %1 من %2"_s
+                                  .arg(QString::fromUtf8(entry->object_name), shown(path)));
+    }
     for (guint i = 0; i < catalog->len; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
         const QString objectName = QString::fromUtf8(entry->object_name);
@@ -117,43 +191,10 @@ AccessTable::AccessTable(AccessFile &file, void *table, const QString &name, qui
 std::vector<quint32> AccessTable::dataPages() const
 {
     auto *t = static_cast<MdbTableDef *>(m_table);
-    MdbHandle *mdb = m_file.m_handle->mdb;
-    const size_t size = t->map_sz;
-    const unsigned char *map = t->usage_map;
-    if (!map || size < 5)
+    const std::optional<std::vector<quint32>> pages = mapPages(m_file.m_handle->mdb, t->usage_map, t->map_sz, m_filePages);
+    if (!pages)
         damaged();
-    std::vector<quint32> pages;
-    auto take = [&](quint64 page) {
-        if (page == 0 || qint64(page) >= m_filePages)
-            damaged();
-        pages.push_back(quint32(page));
-    };
-    if (map[0] == 0) {
-        // A start page, then one bit a page.
-        const quint32 start = qFromLittleEndian<quint32>(map + 1);
-        for (size_t byte = 5; byte < size; ++byte)
-            for (int bit = 0; bit < 8; ++bit)
-                if (map[byte] & (1 << bit))
-                    take(quint64(start) + (byte - 5) * 8 + quint64(bit));
-    } else if (map[0] == 1) {
-        // Pages of bits, each covering the pages that fit its bits.
-        const size_t pageSize = size_t(mdb->fmt->pg_size);
-        const quint64 perMapPage = (pageSize - 4) * 8;
-        for (size_t entry = 0; 1 + entry * 4 + 4 <= size; ++entry) {
-            const quint32 mapPage = qFromLittleEndian<quint32>(map + 1 + entry * 4);
-            if (mapPage == 0)
-                continue;
-            if (qint64(mapPage) >= m_filePages || mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size)
-                damaged();
-            for (size_t byte = 4; byte < pageSize; ++byte)
-                for (int bit = 0; bit < 8; ++bit)
-                    if (mdb->alt_pg_buf[byte] & (1 << bit))
-                        take(entry * perMapPage + (byte - 4) * 8 + quint64(bit));
-        }
-    } else {
-        damaged();
-    }
-    return pages;
+    return *pages;
 }
 
 AccessTable::~AccessTable()

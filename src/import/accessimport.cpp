@@ -96,7 +96,8 @@ JetHeader checkedHeader(const QString &source)
         QFile file(source);
         if (header && header->format != JetHeader::Format::Newer && file.open(QIODevice::ReadOnly)) {
             const qint64 pageSize = header->format == JetHeader::Format::Jet3 ? 2048 : 4096;
-            if (file.seek(2 * pageSize))
+            // A file is whole pages; one cut inside a page is not whole.
+            if (file.size() % pageSize == 0 && file.seek(2 * pageSize))
                 catalogue = file.read(4);
         }
     } catch (const EngineError &e) {

@@ -673,9 +673,9 @@ private slots:
         QVERIFY(message.contains(QDir::toNativeSeparators(options.source)));
         if (!table.isEmpty())
             QVERIFY2(message.contains(QStringLiteral("الجدول ") + table), qPrintable(message));
-        // Only the path and the word Access are not Arabic.
+        // Only the path, the table and the word Access are not Arabic.
         QString rest = message;
-        rest.remove(QDir::toNativeSeparators(options.source)).remove(QStringLiteral("Access"));
+        rest.remove(QDir::toNativeSeparators(options.source)).remove(QStringLiteral("Access")).remove(table);
         for (QChar c : std::as_const(rest))
             QVERIFY2(c.unicode() < u'A' || c.unicode() > u'z', qPrintable(message));
         QCOMPARE(fileBytes(office.databasePath()), before);
