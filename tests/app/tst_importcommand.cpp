@@ -6,6 +6,8 @@
 #include "datafixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,9 +158,14 @@ private slots:
         } else if (damage == u"catalogue"_s) {
             bytes.replace(2 * page, page, QByteArray(page, '\0'));
         } else if (damage == u"staff page"_s) {
-            // The last data page of the file holds staff rows.
-            for (qsizetype at = bytes.size() - page; at > 0; at -= page)
-                if (bytes.at(at) == 0x01) {
+            // The first data page of the staff table, whose definition alone names Num14.
+            const QByteArray num14 = QByteArray("N\0u\0m\0001\0004\0", 10);
+            quint32 definition = 0;
+            for (qsizetype at = 0; at < bytes.size() && !definition; at += page)
+                if (bytes.at(at) == 0x02 && bytes.mid(at, page).contains(num14))
+                    definition = quint32(at / page);
+            for (qsizetype at = page; at < bytes.size(); at += page)
+                if (bytes.at(at) == 0x01 && qFromLittleEndian<quint32>(bytes.constData() + at + 4) == definition) {
                     bytes.replace(at, page, QByteArray(page, '\0'));
                     break;
                 }
@@ -175,6 +182,17 @@ private slots:
         const QDir dir(folder.dir.path());
         const QStringList filesBefore = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         const QByteArray before = fileBytes(folder.database());
+        // Qt itself warns in English where a desktop session would have set this.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray sessionRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        auto restore = qScopeGuard([&] {
+            if (sessionRuntime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", sessionRuntime);
+        });
         const auto refused = folder.run({u"--import"_s, source, u"--replace"_s});
         QCOMPARE(refused.code, 1);
         QVERIFY2(refused.err.startsWith(u"ملف Access تالف أو ناقص"_s), qPrintable(refused.err));
