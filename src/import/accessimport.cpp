@@ -66,6 +66,8 @@ QString unchanged() { return u"لم تتغير قاعدة البيانات ال�
 
 ImportError readFailure(const AccessReadError &e)
 {
+    if (e.kind == AccessReadError::Kind::Cancelled)
+        return ImportError(ImportError::Reason::Cancelled, u"ألغي الاستيراد. "_s + unchanged());
     return ImportError(e.kind == AccessReadError::Kind::Damaged ? ImportError::Reason::Damaged
                                                                 : ImportError::Reason::Failed,
                        e.message + u'\n' + unchanged());
@@ -319,6 +321,12 @@ void Importer::read()
     for (const KnownTable &k : knownTables())
         tables << k.name;
     m_file = std::make_unique<AccessStream>(m_options.source, tables, m_options.reader, m_options.readerSilenceMs);
+    // The progress window stays alive (and its cancel button heard) while the reader is awaited.
+    if (m_options.progress)
+        m_file->setWaiting([this] {
+            const int permille = m_rowsTotal > 0 ? int(900 * std::min(m_rowsDone, m_rowsTotal) / m_rowsTotal) : 0;
+            return m_options.progress(permille);
+        });
     fromReader([&] { m_file->open(); });
 }
 

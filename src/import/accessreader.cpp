@@ -14,6 +14,7 @@
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -121,6 +122,9 @@ QString objectFor(const QString &wanted, const QList<AccessFile::Object> &object
 int runReader(const QString &path, const QStringList &wanted)
 {
 #ifdef Q_OS_UNIX
+    // A crash here is a damaged file, already said in words: no core file.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     // The stream keeps standard output to itself: whatever the library
     // prints goes to standard error, which the importing side reads apart.
     std::fflush(stdout);
@@ -233,6 +237,11 @@ void AccessStream::need(qsizetype bytes)
     while (m_buffer.size() < bytes) {
         if (m_reader->bytesAvailable() == 0 && !m_reader->waitForReadyRead(200)) {
             m_warnings += m_reader->readAllStandardError().left(65536 - m_warnings.size());
+            if (m_waiting && !m_waiting()) {
+                m_reader->kill();
+                m_reader->waitForFinished(-1);
+                throw AccessReadError{AccessReadError::Kind::Cancelled, {}};
+            }
             // Ended (crashed, or finished short of what it owes), or hanging.
             if (m_reader->state() == QProcess::NotRunning || quiet.hasExpired(m_silenceMs)) {
                 m_reader->kill();

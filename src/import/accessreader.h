@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,7 +31,7 @@ std::optional<int> playAccessReader(int argc, char **argv);
 // Why reading failed, in Arabic, naming the file (and the table being read).
 struct AccessReadError
 {
-    enum class Kind { Damaged, NoReader };
+    enum class Kind { Damaged, NoReader, Cancelled };
     Kind kind;
     QString message;
 };
@@ -56,6 +57,10 @@ public:
     ~AccessStream(); // stops a reader still running
     AccessStream(const AccessStream &) = delete;
     AccessStream &operator=(const AccessStream &) = delete;
+
+    // Called now and then while the reader is awaited; returning false
+    // stops it (AccessReadError::Kind::Cancelled).
+    void setWaiting(std::function<bool()> waiting) { m_waiting = std::move(waiting); }
 
     // Reads what the file holds: its user tables and stored queries in
     // catalogue order, and of the tables asked for those it has, with the
@@ -94,4 +99,5 @@ private:
     int m_columns = 0;
     QList<AccessFile::Object> m_objects;
     QList<Table> m_tables;
+    std::function<bool()> m_waiting;
 };

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -385,8 +386,11 @@ private slots:
 int main(int argc, char *argv[])
 {
     // The import reads the Access file through a copy of this program.
-    if (argc > 1 && qstrcmp(argv[1], accessReaderOption) == 0 && qEnvironmentVariableIsSet("VELMORA_TEST_READER_CRASHES"))
+    if (argc > 1 && qstrcmp(argv[1], accessReaderOption) == 0 && qEnvironmentVariableIsSet("VELMORA_TEST_READER_CRASHES")) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
         std::raise(SIGSEGV);
+    }
     if (const std::optional<int> status = playAccessReader(argc, argv))
         return *status;
     QApplication app(argc, argv);

@@ -682,6 +682,23 @@ private slots:
         QVERIFY2(office.others().isEmpty(), qPrintable(office.others().join(u',')));
     }
 
+    // A reader that hangs can be cancelled while it is awaited.
+    void hangingReaderCanBeCancelled()
+    {
+        Office office;
+        QTemporaryDir work;
+        ImportOptions options;
+        options.source = fixtures + QStringLiteral("/access-small.mdb");
+        options.programFolder = office.folder();
+        options.reader = fakeReader(work, QStringLiteral("exec sleep 60"));
+        options.readerSilenceMs = 60000;
+        int asked = 0;
+        options.progress = [&](int) { return ++asked < 3; };
+        QCOMPARE(failure([&] { importAccessFile(options); }), int(ImportError::Reason::Cancelled));
+        QCOMPARE(asked, 3);
+        QVERIFY(office.others().isEmpty());
+    }
+
     // The library read past damage, saying so in English: everything came
     // in, and the report says in Arabic that the data wants checking.
     void damageReadPastIsReported()
