@@ -84,10 +84,10 @@ auto fromReader(Step &&step) -> decltype(step())
     }
 }
 
-// The header of the file, checked against the file's own layout: the
-// catalogue's definition is the third page, of the size the version byte
-// gives. A damaged version byte would otherwise read the password from the
-// wrong place and ask for one the file does not have.
+// The header of a Jet 3 or Jet 4 file, checked against the file's own
+// layout: the catalogue's definition is the third page, of the size the
+// version byte gives. A damaged version byte would otherwise read the
+// password from the wrong place and ask for one the file does not have.
 JetHeader checkedHeader(const QString &source)
 {
     std::optional<JetHeader> header;
@@ -708,9 +708,9 @@ ImportReport Importer::run()
         throw ImportError(ImportError::Reason::NotAccess,
                           u"ملف Access غير موجود: %1\n"_s.arg(shown(m_options.source)) + unchanged());
 
-    const std::optional<JetHeader> header = checkedHeader(m_options.source);
-    checkPassword(*header);
-    m_report.format = header->format == JetHeader::Format::Jet3 ? u"Jet 3 (Access 97)"_s
+    const JetHeader header = checkedHeader(m_options.source);
+    checkPassword(header);
+    m_report.format = header.format == JetHeader::Format::Jet3 ? u"Jet 3 (Access 97)"_s
                                                                 : u"Jet 4 (Access 2000-2003)"_s;
 
     // Counted only when it decides something: replacing was not asked for.
@@ -779,11 +779,7 @@ ImportReport importAccessFile(const ImportOptions &options)
 bool accessPasswordAccepted(const QString &source, const QString &programFolder,
                             const std::optional<QString> &given)
 {
-    const JetHeader header = checkedHeader(source);
-    if (header.format == JetHeader::Format::Newer)
-        throw ImportError(ImportError::Reason::NotAccess,
-                          u"الملف ليس ملف Access يقرؤه البرنامج: %1\n"_s.arg(shown(source)) + unchanged());
-    return passwordFits(header, databasePassword(programFolder), given);
+    return passwordFits(checkedHeader(source), databasePassword(programFolder), given);
 }
 
 std::optional<qint64> currentStaffCount(const QString &programFolder)

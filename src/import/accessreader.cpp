@@ -16,6 +16,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
+#else
+#include <fcntl.h>
+#include <io.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -131,7 +134,8 @@ int runReader(const QString &path, const QStringList &wanted)
     const int streamFd = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
 #else
-    const int streamFd = fileno(stdout);
+    const int streamFd = _fileno(stdout);
+    _setmode(streamFd, _O_BINARY);
 #endif
     QFile stream;
     if (streamFd < 0 || !stream.open(streamFd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
