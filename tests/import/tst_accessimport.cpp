@@ -665,7 +665,9 @@ private slots:
         options.programFolder = office.folder();
         options.replace = true;
         options.reader = fakeReader(work, script);
-        options.readerSilenceMs = 1500;
+        // Short only where the reader is meant to hang; the others must not be taken for hanging.
+        if (script.contains(QStringLiteral("sleep")))
+            options.readerSilenceMs = 1500;
         QString message;
         const int reason = failure([&] { importAccessFile(options); }, &message);
         QVERIFY2(reason == int(ImportError::Reason::Damaged), qPrintable(QString::number(reason) + message));
