@@ -100,6 +100,7 @@ AccessFile::AccessFile(const QString &path, const JetHeader &header)
         throw EngineError(u"ملف Access تالف أو ناقص: تعذر فتحه: %1"_s.arg(shown(path)));
     // The catalogue is a table too, whose definition is the third page.
     const qint64 filePages = QFileInfo(path).size() / m_handle->mdb->fmt->pg_size;
+    guint catalogueRows = 0;
     {
         MdbCatalogEntry catalogue{};
         catalogue.mdb = m_handle->mdb;
@@ -108,12 +109,15 @@ AccessFile::AccessFile(const QString &path, const JetHeader &header)
         std::strcpy(catalogue.object_name, "MSysObjects");
         MdbTableDef *table = filePages > 2 ? mdb_read_table(&catalogue) : nullptr;
         const bool inside = table && mapPages(m_handle->mdb, table->usage_map, table->map_sz, filePages);
-        if (table)
+        if (table) {
+            catalogueRows = table->num_rows;
             mdb_free_tabledef(table);
+        }
         if (!inside)
             throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
     }
-    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY))
+    // Every row of the catalogue is read, or a lost page would pass for a file without those tables.
+    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY) || m_handle->mdb->catalog->len != catalogueRows)
         throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
     GPtrArray *catalog = m_handle->mdb->catalog;
     // Every table's page map, the system's too, lists pages of the file: a

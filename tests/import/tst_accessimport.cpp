@@ -107,10 +107,12 @@ QByteArray damagedSmallFile(const QString &damage)
         const qsizetype start = mapPage + (qFromLittleEndian<quint16>(bytes.constData() + mapPage + 14 + 2 * row) & 0x1fff);
         for (qsizetype i = start + 5; i < start + 40; ++i)
             bytes[i] = char(0xff);
-    } else if (damage == QStringLiteral("a staff page zeroed")) {
+    } else if (damage == QStringLiteral("a staff page zeroed") || damage == QStringLiteral("a page of the catalogue zeroed")) {
+        // The catalogue's rows belong to the definition on the third page.
+        const quint32 owner = damage.contains(QStringLiteral("staff")) ? quint32(definition) : 2;
         for (qsizetype page = 1; page * jet4Page < bytes.size(); ++page)
             if (bytes.at(page * jet4Page) == 0x01
-                && qFromLittleEndian<quint32>(bytes.constData() + page * jet4Page + 4) == quint32(definition)) {
+                && qFromLittleEndian<quint32>(bytes.constData() + page * jet4Page + 4) == owner) {
                 bytes.replace(page * jet4Page, jet4Page, QByteArray(jet4Page, '\0'));
                 break;
             }
@@ -596,7 +598,8 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<bool>("header"); // seen from the header and its catalogue page alone
         for (const char *damage : {"map pointer outside the file", "map pointer to another row", "map bits flipped",
-                                   "a staff page zeroed", "the staff definition zeroed", "the last page cut off"})
+                                   "a staff page zeroed", "the staff definition zeroed", "the last page cut off",
+                                   "a page of the catalogue zeroed"})
             QTest::newRow(damage) << QString::fromLatin1(damage) << false;
         for (const char *damage : {"the catalogue zeroed", "version byte read as Jet 3", "version byte read as newer"})
             QTest::newRow(damage) << QString::fromLatin1(damage) << true;
@@ -703,14 +706,36 @@ private slots:
 
     // The library read past damage, saying so in English: everything came
     // in, and the report says in Arabic that the data wants checking.
+    void damageReadPastIsReported_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("the library warns") << "echo 'offset 4096 is beyond EOF' >&2; exec \"$REAL\" \"$@\"";
+        // The catalogue's properties, kept as long values, unreadable.
+        QTest::newRow("the last page of long values zeroed") << QString();
+    }
     void damageReadPastIsReported()
     {
+        QFETCH(QString, reader);
         Office office;
         QTemporaryDir work;
         ImportOptions options;
         options.source = fixtures + QStringLiteral("/access-small.mdb");
         options.programFolder = office.folder();
-        options.reader = fakeReader(work, QStringLiteral("echo 'offset 4096 is beyond EOF' >&2; exec \"$REAL\" \"$@\""));
+        if (!reader.isEmpty()) {
+            options.reader = fakeReader(work, reader);
+        } else {
+            QByteArray bytes = fileBytes(options.source);
+            qsizetype last = -1;
+            for (qsizetype at = 0; at < bytes.size(); at += jet4Page)
+                if (bytes.mid(at + 4, 4) == "LVAL")
+                    last = at;
+            QVERIFY(last > 0);
+            bytes.replace(last, jet4Page, QByteArray(jet4Page, '\0'));
+            options.source = work.filePath(QStringLiteral("old.mdb"));
+            QFile out(options.source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
         const ImportReport report = importAccessFile(options);
         QCOMPARE(report.table(QStringLiteral("Data2009"))->written, qint64(40));
         QVERIFY(report.damage.startsWith(QStringLiteral("ملف Access تالف")));
@@ -720,6 +745,7 @@ private slots:
 
         const ImportReport clean = runImport(office, QStringLiteral("access-small.mdb"), {}, true);
         QVERIFY(clean.damage.isEmpty());
+        QVERIFY(!clean.toText().contains(report.damage));
     }
 
     void notAnAccessFile_data()
