@@ -1,6 +1,7 @@
 #include "import/accessfile.h"
 
 #include "import/accessvalues.h"
+#include "data/database.h"
 #include "data/engineerror.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ constexpr quint16 pointerRow = 0x4000;
 constexpr quint16 movedRow = 0x8000;
 constexpr unsigned char dataPageType = 0x01;
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+// Paths keep their own order inside the Arabic messages.
+QString shown(const QString &path) { return shownPath(path); }
 
 // The pages a table's usage map lists, in its order; nullopt when the map
 // is missing, of no known kind, or lists a page the file does not have.
