@@ -10,6 +10,7 @@
 #include "employees/heldrecords.h"
 #include "import/accessfile.h"
 #include "import/accessimport.h"
+#include "import/accessreader.h"
 #include "data/database.h"
 #include "data/newdatabase.h"
 
@@ -86,6 +87,9 @@ int childImport(const QString &source, const QString &folder, bool windowCheck)
 
 int main(int argc, char **argv)
 {
+    // The import reads the Access file through a copy of this program.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
     if (argc == 4 && std::string(argv[1]) == "--child") {
         QCoreApplication app(argc, argv);
         return childImport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), false);

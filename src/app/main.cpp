@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/startup.h"
 #include "app/windows.h"
+#include "import/accessreader.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
 #include "data/places.h"
@@ -25,6 +26,10 @@ QStringList argumentsOf(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // A copy of the program started to read an Access file apart does only that.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+
     // Decided before anything else: a command never opens a window, and needs no screen.
     const CommandLine command = CommandLine::parse(argumentsOf(argc, argv));
     if (!command.opensWindows() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

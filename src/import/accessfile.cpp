@@ -1,11 +1,15 @@
 #include "import/accessfile.h"
 
 #include "import/accessvalues.h"
+#include "data/database.h"
 #include "data/engineerror.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+#include <cstring>
+#include <optional>
 
 // glib first: mdbtools.h includes it inside extern "C", where its C++
 // parts do not compile.
@@ -17,8 +21,57 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int offsetMask = 0x1fff;
+// Flags of a row's place on a data page: deleted is both; the pointer left
+// where an edited row lay has the first alone, its data moved elsewhere the
+// second alone.
+constexpr quint16 pointerRow = 0x4000;
+constexpr quint16 movedRow = 0x8000;
+constexpr unsigned char dataPageType = 0x01;
 
-QString shown(const QString &path) { return QDir::toNativeSeparators(path); }
+// Paths keep their own order inside the Arabic messages.
+QString shown(const QString &path) { return shownPath(path); }
+
+// The pages a table's usage map lists, in its order; nullopt when the map
+// is missing, of no known kind, or lists a page the file does not have.
+std::optional<std::vector<quint32>> mapPages(MdbHandle *mdb, const unsigned char *map, size_t size, qint64 filePages)
+{
+    if (!map || size < 5)
+        return std::nullopt;
+    std::vector<quint32> pages;
+    bool inside = true;
+    auto take = [&](quint64 page) {
+        inside = inside && page != 0 && qint64(page) < filePages;
+        pages.push_back(quint32(page));
+    };
+    if (map[0] == 0) {
+        // A start page, then one bit a page.
+        const quint32 start = qFromLittleEndian<quint32>(map + 1);
+        for (size_t byte = 5; byte < size && inside; ++byte)
+            for (int bit = 0; bit < 8; ++bit)
+                if (map[byte] & (1 << bit))
+                    take(quint64(start) + (byte - 5) * 8 + quint64(bit));
+    } else if (map[0] == 1) {
+        // Pages of bits, each covering the pages that fit its bits.
+        const size_t pageSize = size_t(mdb->fmt->pg_size);
+        const quint64 perMapPage = (pageSize - 4) * 8;
+        for (size_t entry = 0; 1 + entry * 4 + 4 <= size && inside; ++entry) {
+            const quint32 mapPage = qFromLittleEndian<quint32>(map + 1 + entry * 4);
+            if (mapPage == 0)
+                continue;
+            if (qint64(mapPage) >= filePages || mdb_read_alt_pg(mdb, mapPage) != mdb->fmt->pg_size)
+                return std::nullopt;
+            for (size_t byte = 4; byte < pageSize; ++byte)
+                for (int bit = 0; bit < 8; ++bit)
+                    if (mdb->alt_pg_buf[byte] & (1 << bit))
+                        take(entry * perMapPage + (byte - 4) * 8 + quint64(bit));
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!inside)
+        return std::nullopt;
+    return pages;
+}
 
 } // namespace
 
@@ -46,10 +99,44 @@ AccessFile::AccessFile(const QString &path, const JetHeader &header)
     const QByteArray name = QFile::encodeName(path);
     m_handle->mdb = mdb_open(name.constData(), MDB_NOFLAGS);
     if (!m_handle->mdb)
-        throw EngineError(u"تعذر قراءة ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
-    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY))
-        throw EngineError(u"تعذر قراءة قائمة جداول ملف Access، قد يكون تالفاً: %1"_s.arg(shown(path)));
+        throw EngineError(u"ملف Access تالف أو ناقص: تعذر فتحه: %1"_s.arg(shown(path)));
+    // The catalogue is a table too, whose definition is the third page.
+    const qint64 filePages = QFileInfo(path).size() / m_handle->mdb->fmt->pg_size;
+    guint catalogueRows = 0;
+    {
+        MdbCatalogEntry catalogue{};
+        catalogue.mdb = m_handle->mdb;
+        catalogue.object_type = MDB_TABLE;
+        catalogue.table_pg = 2;
+        std::strcpy(catalogue.object_name, "MSysObjects");
+        MdbTableDef *table = filePages > 2 ? mdb_read_table(&catalogue) : nullptr;
+        const bool inside = table && mapPages(m_handle->mdb, table->usage_map, table->map_sz, filePages);
+        if (table) {
+            catalogueRows = table->num_rows;
+            mdb_free_tabledef(table);
+        }
+        if (!inside)
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
+    }
+    // Every row of the catalogue is read, or a lost page would pass for a file without those tables.
+    if (!mdb_read_catalog(m_handle->mdb, MDB_ANY) || m_handle->mdb->catalog->len != catalogueRows)
+        throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(path)));
     GPtrArray *catalog = m_handle->mdb->catalog;
+    // Every table's page map, the system's too, lists pages of the file: a
+    // map pointing outside it is a damaged or cut file, which the library
+    // would otherwise follow wherever it leads.
+    for (guint i = 0; i < catalog->len; ++i) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
+        if (entry->object_type != MDB_TABLE)
+            continue;
+        MdbTableDef *table = qint64(entry->table_pg) < filePages ? mdb_read_table(entry) : nullptr;
+        const bool inside = table && mapPages(m_handle->mdb, table->usage_map, table->map_sz, filePages);
+        if (table)
+            mdb_free_tabledef(table);
+        if (!inside)
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة تعريف الجدول %1 من %2"_s
+                                  .arg(QString::fromUtf8(entry->object_name), shown(path)));
+    }
     for (guint i = 0; i < catalog->len; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
         const QString objectName = QString::fromUtf8(entry->object_name);
@@ -76,16 +163,21 @@ std::unique_ptr<AccessTable> AccessFile::table(const QString &name)
         if (!table || !mdb_read_columns(table)) {
             if (table)
                 mdb_free_tabledef(table);
-            throw EngineError(u"تعذر قراءة تعريف الجدول %1 من ملف Access، قد يكون الملف تالفاً: %2"_s
+            throw EngineError(u"ملف Access تالف أو ناقص: تعذرت قراءة تعريف الجدول %1 من %2"_s
                                   .arg(name, shown(m_path)));
         }
-        return std::unique_ptr<AccessTable>(new AccessTable(*this, table, name));
+        try {
+            return std::unique_ptr<AccessTable>(new AccessTable(*this, table, name, quint32(entry->table_pg)));
+        } catch (...) {
+            mdb_free_tabledef(table);
+            throw;
+        }
     }
     throw EngineError(u"الجدول %1 غير موجود في ملف Access: %2"_s.arg(name, shown(m_path)));
 }
 
-AccessTable::AccessTable(AccessFile &file, void *table, const QString &name)
-    : m_file(file), m_table(table), m_name(name)
+AccessTable::AccessTable(AccessFile &file, void *table, const QString &name, quint32 definitionPage)
+    : m_file(file), m_table(table), m_name(name), m_definitionPage(definitionPage)
 {
     auto *t = static_cast<MdbTableDef *>(table);
     for (guint i = 0; i < t->num_cols; ++i) {
@@ -96,7 +188,19 @@ AccessTable::AccessTable(AccessFile &file, void *table, const QString &name)
     m_declaredRows = t->num_rows;
     m_row.resize(t->num_cols);
     m_fields.resize(sizeof(MdbField) * std::max<guint>(t->num_cols, 1));
-    mdb_rewind_table(t);
+    m_filePages = QFileInfo(file.m_path).size() / file.m_handle->mdb->fmt->pg_size;
+    // Checked before any row is read: a map pointing outside the file is a
+    // damaged file, which the library would follow to its end.
+    m_pages = dataPages();
+}
+
+std::vector<quint32> AccessTable::dataPages() const
+{
+    auto *t = static_cast<MdbTableDef *>(m_table);
+    const std::optional<std::vector<quint32>> pages = mapPages(m_file.m_handle->mdb, t->usage_map, t->map_sz, m_filePages);
+    if (!pages)
+        damaged();
+    return *pages;
 }
 
 AccessTable::~AccessTable()
@@ -122,18 +226,75 @@ void AccessTable::damaged() const
                           .arg(m_name, shown(m_file.m_path)));
 }
 
+void AccessTable::loadPage(quint32 page)
+{
+    if (m_loaded == qint64(page))
+        return;
+    MdbHandle *mdb = m_file.m_handle->mdb;
+    m_loaded = -1;
+    if (mdb_read_pg(mdb, page) != mdb->fmt->pg_size)
+        damaged();
+    m_loaded = page;
+}
+
 bool AccessTable::next()
+{
+    MdbHandle *mdb = m_file.m_handle->mdb;
+    const int countAt = mdb->fmt->row_count_offset;
+    for (;;) {
+        if (m_nextRow >= m_rowsOnPage) {
+            if (m_nextPage >= m_pages.size())
+                return false;
+            m_page = m_pages[m_nextPage++];
+            loadPage(m_page);
+            m_nextRow = m_rowsOnPage = 0;
+            // The map may list a page that is not (or no longer) this table's.
+            if (mdb->pg_buf[0] != dataPageType || qFromLittleEndian<quint32>(mdb->pg_buf + 4) != m_definitionPage)
+                continue;
+            m_rowsOnPage = qFromLittleEndian<quint16>(mdb->pg_buf + countAt);
+            if (countAt + 2 + 2 * m_rowsOnPage > mdb->fmt->pg_size)
+                damaged();
+            continue;
+        }
+        loadPage(m_page);
+        const int row = m_nextRow++;
+        const quint16 place = qFromLittleEndian<quint16>(mdb->pg_buf + countAt + 2 + 2 * row);
+        if (place & movedRow)
+            continue; // deleted, or read where its pointer stands
+        if (!(place & pointerRow)) {
+            readRowAt(row);
+            return true;
+        }
+        int start = 0;
+        size_t size = 0;
+        if (mdb_find_row(mdb, row, &start, &size) != 0 || size < 4)
+            damaged();
+        const quint32 target = qFromLittleEndian<quint32>(mdb->pg_buf + (start & offsetMask));
+        const quint32 targetPage = target >> 8;
+        const int targetRow = int(target & 0xff);
+        if (targetPage == 0 || qint64(targetPage) >= m_filePages)
+            damaged();
+        loadPage(targetPage);
+        if (mdb->pg_buf[0] != dataPageType || qFromLittleEndian<quint32>(mdb->pg_buf + 4) != m_definitionPage
+            || targetRow >= qFromLittleEndian<quint16>(mdb->pg_buf + countAt))
+            damaged();
+        const quint16 moved = qFromLittleEndian<quint16>(mdb->pg_buf + countAt + 2 + 2 * targetRow);
+        if ((moved & (movedRow | pointerRow)) != movedRow)
+            damaged();
+        readRowAt(targetRow);
+        return true;
+    }
+}
+
+void AccessTable::readRowAt(int row)
 {
     auto *t = static_cast<MdbTableDef *>(m_table);
     MdbHandle *mdb = m_file.m_handle->mdb;
-    if (!mdb_fetch_row(t))
-        return false;
-    // The row just read is the one before the cursor on the page in pg_buf;
-    // read its fields again, as the library's bound values lose what the
-    // comment above the class says.
+    // The row's fields are read from its bytes on the page in pg_buf, as the
+    // library's bound values lose what the comment above AccessFile says.
     int start = 0;
     size_t size = 0;
-    if (t->cur_row == 0 || mdb_find_row(mdb, int(t->cur_row) - 1, &start, &size) != 0)
+    if (mdb_find_row(mdb, row, &start, &size) != 0)
         damaged();
     start &= offsetMask;
     auto *fields = reinterpret_cast<MdbField *>(m_fields.data());
@@ -148,7 +309,6 @@ bool AccessTable::next()
             damaged();
         readValue(column, &fields[i]);
     }
-    return true;
 }
 
 QByteArray AccessTable::memoBytes(int start, int size)

@@ -1,6 +1,7 @@
 #include "import/accessimport.h"
 
 #include "import/accessfile.h"
+#include "import/accessreader.h"
 #include "import/accessvalues.h"
 #include "data/database.h"
 #include "data/namekey.h"
@@ -62,6 +63,66 @@ bool passwordFits(const JetHeader &header, const QString &configured, const std:
 }
 
 QString unchanged() { return u"لم تتغير قاعدة البيانات الحالية."_s; }
+
+ImportError readFailure(const AccessReadError &e)
+{
+    if (e.kind == AccessReadError::Kind::Cancelled)
+        return ImportError(ImportError::Reason::Cancelled, u"ألغي الاستيراد. "_s + unchanged());
+    return ImportError(e.kind == AccessReadError::Kind::Damaged ? ImportError::Reason::Damaged
+                                                                : ImportError::Reason::Failed,
+                       e.message + u'\n' + unchanged());
+}
+
+// Runs a step of the reader, its failure an import's.
+template <typename Step>
+auto fromReader(Step &&step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const AccessReadError &e) {
+        throw readFailure(e);
+    }
+}
+
+// The header of a Jet 3 or Jet 4 file, checked against the file's own
+// layout: the catalogue's definition is the third page, of the size the
+// version byte gives. A damaged version byte would otherwise read the
+// password from the wrong place and ask for one the file does not have.
+JetHeader checkedHeader(const QString &source)
+{
+    std::optional<JetHeader> header;
+    QByteArray first, catalogue;
+    try {
+        first = AccessFile::firstPage(source);
+        header = readJetHeader(first);
+        QFile file(source);
+        if (header && header->format != JetHeader::Format::Newer && file.open(QIODevice::ReadOnly)) {
+            const qint64 pageSize = header->format == JetHeader::Format::Jet3 ? 2048 : 4096;
+            // A file is whole pages; one cut inside a page is not whole.
+            if (file.size() % pageSize == 0 && file.seek(2 * pageSize))
+                catalogue = file.read(4);
+        }
+    } catch (const EngineError &e) {
+        throw ImportError(ImportError::Reason::NotAccess, e.message() + u'\n' + unchanged());
+    }
+    if (!header)
+        throw ImportError(ImportError::Reason::NotAccess,
+                          u"الملف ليس ملف Access: %1\n"_s.arg(shown(source)) + unchanged());
+    if (header->format == JetHeader::Format::Newer) {
+        // A newer file says so in its first words; a Jet file claiming a newer version is damaged.
+        if (!first.mid(4, 15).startsWith("Standard Jet DB"))
+            throw ImportError(ImportError::Reason::NotAccess,
+                              u"صيغة الملف أحدث من Access 2000-2003 ولا يقرؤها البرنامج: %1\n"_s.arg(shown(source))
+                                  + unchanged());
+    } else if (catalogue.size() == 4 && catalogue.at(0) == 0x02 && catalogue.at(1) == 0x01) {
+        // Jet 3 marks a definition page "VC"; Jet 4 keeps its free space there, always less.
+        const bool marked = catalogue.mid(2) == "VC";
+        if (marked == (header->format == JetHeader::Format::Jet3))
+            return *header;
+    }
+    throw ImportError(ImportError::Reason::Damaged,
+                      u"ملف Access تالف أو ناقص: رأس الملف لا يوافق صفحاته: %1\n"_s.arg(shown(source)) + unchanged());
+}
 
 QString quote(const QString &identifier)
 {
@@ -224,11 +285,12 @@ private:
     void verify(const QString &path);
     void putInPlace(const QString &built);
     void progress(qint64 rowsDone);
+    void read();
     ImportReport::Record &record(const QString &table, qint64 row);
 
     const ImportOptions &m_options;
     ImportReport m_report;
-    std::unique_ptr<AccessFile> m_file;
+    std::unique_ptr<AccessStream> m_file;
     QString m_password; // the configured database password
     qint64 m_rowsTotal = 0;
     qint64 m_rowsDone = 0;
@@ -253,6 +315,21 @@ ImportReport::Record &Importer::record(const QString &table, qint64 row)
     return r;
 }
 
+void Importer::read()
+{
+    QStringList tables;
+    for (const KnownTable &k : knownTables())
+        tables << k.name;
+    m_file = std::make_unique<AccessStream>(m_options.source, tables, m_options.reader, m_options.readerSilenceMs);
+    // The progress window stays alive (and its cancel button heard) while the reader is awaited.
+    if (m_options.progress)
+        m_file->setWaiting([this] {
+            const int permille = m_rowsTotal > 0 ? int(900 * std::min(m_rowsDone, m_rowsTotal) / m_rowsTotal) : 0;
+            return m_options.progress(permille);
+        });
+    fromReader([&] { m_file->open(); });
+}
+
 void Importer::checkPassword(const JetHeader &header)
 {
     if (passwordFits(header, m_password, m_options.password))
@@ -268,9 +345,13 @@ void Importer::checkPassword(const JetHeader &header)
 
 void Importer::importTable(Database &db, const KnownTable &known, const QString &sourceName)
 {
-    std::unique_ptr<AccessTable> source = m_file->table(sourceName);
+    const std::optional<AccessStream::Table> source = fromReader([&] { return m_file->nextTable(); });
+    if (!source || source->name != sourceName)
+        throw ImportError(ImportError::Reason::Damaged,
+                          u"ملف Access تالف أو ناقص: تعذرت قراءة صفوف الجدول %1 من %2\n"_s.arg(sourceName, shown(m_options.source))
+                              + unchanged());
     const QList<Column> targets = schemaColumns(db, known.name);
-    const QStringList sourceColumns = source->columns();
+    const QStringList sourceColumns = source->columns;
     auto target = [&](const QString &name) {
         for (int t = 0; t < targets.size(); ++t)
             if (targets.at(t).name == name)
@@ -296,7 +377,7 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"رقم الصف يضعه البرنامج بنفسه بترتيب الملف"_s});
         } else if (match < 0) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"ليس من حقول البرنامج"_s});
-        } else if (source->columnIsBinary(i)) {
+        } else if (source->binary.at(i)) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"نوعه في ملف Access (كائن أو بيانات ثنائية) لا ينقل"_s});
         } else if (fed.at(match)) {
             m_report.skipped.append({sourceName, sourceColumns.at(i), u"حقل آخر بالاسم نفسه نقل قبله"_s});
@@ -329,7 +410,7 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
 
     // The table exists in the file: its rows take the delivered rows' place,
     // except an empty REP, whose delivered first-run flag the menu needs.
-    const bool keepDelivered = known.name == u"REP"_s && source->declaredRows() == 0;
+    const bool keepDelivered = known.name == u"REP"_s && source->declaredRows == 0;
     if (!keepDelivered)
         db.exec(u"DELETE FROM %1"_s.arg(quote(known.name)));
 
@@ -363,11 +444,11 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
     const qint64 base = m_rowsDone;
     QList<QVariant> values(targets.size());
     QStringList notes;
-    while (source->next()) {
+    std::vector<AccessValue> r;
+    while (fromReader([&] { return m_file->nextRow(r); })) {
         const qint64 row = ++entry.read;
         if ((row & 511) == 0)
             progress(base + row);
-        const std::vector<AccessValue> &r = source->row();
         if (known.mode == Mode::FirstRow && row > 1) {
             auto &listed = record(known.name, row);
             listed.name = rowTexts(r);
@@ -437,12 +518,12 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
         }
     }
     // A damaged file ends the reading early: the definition tells how many rows there are.
-    if (entry.read != source->declaredRows())
-        throw ImportError(ImportError::Reason::Failed,
+    if (entry.read != source->declaredRows)
+        throw ImportError(ImportError::Reason::Damaged,
                           u"ملف Access تالف أو ناقص: قرئ من الجدول %1 %2 صفاً من %3: %4\n"_s
                                   .arg(sourceName)
                                   .arg(entry.read)
-                                  .arg(source->declaredRows())
+                                  .arg(source->declaredRows)
                                   .arg(shown(m_options.source))
                               + unchanged());
     progress(base + entry.read);
@@ -530,9 +611,8 @@ void Importer::fill(Database &db)
                                   .arg(shown(m_options.source))
                               + unchanged());
 
-    for (const KnownTable &k : knownTables())
-        if (present.contains(k.name))
-            m_rowsTotal += m_file->table(present.value(k.name))->declaredRows();
+    for (const AccessStream::Table &t : m_file->tables())
+        m_rowsTotal += t.declaredRows;
 
     for (const KnownTable &k : knownTables()) {
         if (present.contains(k.name)) {
@@ -544,6 +624,14 @@ void Importer::fill(Database &db)
                                     u"ليس في الملف، فبقيت صفوفه المسلمة مع البرنامج (%1)"_s.arg(st.value(0).toLongLong())});
         }
     }
+    fromReader([&] {
+        if (m_file->nextTable())
+            throw AccessReadError{AccessReadError::Kind::Damaged,
+                                  u"ملف Access تالف أو ناقص: تعذرت قراءة قائمة جداوله من %1"_s.arg(shown(m_options.source))};
+        m_file->finish();
+    });
+    if (m_file->damageReadPast())
+        m_report.damage = u"ملف Access تالف في بعض مواضعه، وقرئ مع ذلك كل ما فيه؛ راجع البيانات المستوردة."_s;
     // The records the employee window will hold the clerk on, found by the
     // window's own check over the records as they are now stored.
     if (m_options.windowCheck.held) {
@@ -628,21 +716,9 @@ ImportReport Importer::run()
         throw ImportError(ImportError::Reason::NotAccess,
                           u"ملف Access غير موجود: %1\n"_s.arg(shown(m_options.source)) + unchanged());
 
-    std::optional<JetHeader> header;
-    try {
-        header = readJetHeader(AccessFile::firstPage(m_options.source));
-    } catch (const EngineError &e) {
-        throw ImportError(ImportError::Reason::NotAccess, e.message() + u'\n' + unchanged());
-    }
-    if (!header)
-        throw ImportError(ImportError::Reason::NotAccess,
-                          u"الملف ليس ملف Access: %1\n"_s.arg(shown(m_options.source)) + unchanged());
-    if (header->format == JetHeader::Format::Newer)
-        throw ImportError(ImportError::Reason::NotAccess,
-                          u"صيغة الملف أحدث من Access 2000-2003 ولا يقرؤها البرنامج: %1\n"_s.arg(shown(m_options.source))
-                              + unchanged());
-    checkPassword(*header);
-    m_report.format = header->format == JetHeader::Format::Jet3 ? u"Jet 3 (Access 97)"_s
+    const JetHeader header = checkedHeader(m_options.source);
+    checkPassword(header);
+    m_report.format = header.format == JetHeader::Format::Jet3 ? u"Jet 3 (Access 97)"_s
                                                                 : u"Jet 4 (Access 2000-2003)"_s;
 
     // Counted only when it decides something: replacing was not asked for.
@@ -655,11 +731,7 @@ ImportReport Importer::run()
                               + unchanged());
     }
 
-    try {
-        m_file = std::make_unique<AccessFile>(m_options.source, *header);
-    } catch (const EngineError &e) {
-        throw ImportError(ImportError::Reason::NotAccess, e.message() + u'\n' + unchanged());
-    }
+    read();
 
     const QString folder = QFileInfo(databasePath(m_options.programFolder)).absolutePath();
     // What an import killed half way left behind; the caller holds the
@@ -715,16 +787,7 @@ ImportReport importAccessFile(const ImportOptions &options)
 bool accessPasswordAccepted(const QString &source, const QString &programFolder,
                             const std::optional<QString> &given)
 {
-    std::optional<JetHeader> header;
-    try {
-        header = readJetHeader(AccessFile::firstPage(source));
-    } catch (const EngineError &e) {
-        throw ImportError(ImportError::Reason::NotAccess, e.message() + u'\n' + unchanged());
-    }
-    if (!header || header->format == JetHeader::Format::Newer)
-        throw ImportError(ImportError::Reason::NotAccess,
-                          u"الملف ليس ملف Access يقرؤه البرنامج: %1\n"_s.arg(shown(source)) + unchanged());
-    return passwordFits(*header, databasePassword(programFolder), given);
+    return passwordFits(checkedHeader(source), databasePassword(programFolder), given);
 }
 
 std::optional<qint64> currentStaffCount(const QString &programFolder)

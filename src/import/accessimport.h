@@ -20,6 +20,7 @@ public:
         NotAccess,       // missing, unreadable or not a Jet 3/Jet 4 file
         PasswordNeeded,  // the file has a password and none that fits was given
         WrongPassword,   // the password given does not fit
+        Damaged,         // the Access file is damaged or incomplete
         HoldsStaff,      // the current database holds staff and replacing was not asked for
         Cancelled,
         Failed,          // reading, writing, checking or putting in place failed
@@ -59,6 +60,10 @@ struct ImportOptions
     std::function<bool(int permille)> progress;
     // For the report: which imported records the employee window will hold.
     StaffWindowCheck windowCheck;
+    // The program that reads the Access file in a process of its own (see
+    // accessreader.h); empty: this program. Its silence past the limit is a hang.
+    QString reader;
+    int readerSilenceMs = 30000;
 };
 
 // Builds a new encrypted DataSchoolIn.mdb from an office's Access file in

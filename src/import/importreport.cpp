@@ -110,6 +110,8 @@ QString ImportReport::toText() const
     if (!previousCopy.isEmpty())
         lines << u"حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(shownPath(previousCopy));
     lines << u"التاريخ: %1"_s.arg(finished.toString(u"yyyy/M/d HH:mm"_s));
+    if (!damage.isEmpty())
+        lines << QString() << damage;
     lines << QString() << u"الجداول:"_s;
     for (const Table &t : tables)
         lines << u"  "_s + tableLine(t);
@@ -149,6 +151,8 @@ QString ImportReport::toHtml() const
     if (!previousCopy.isEmpty())
         html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(shownPath(previousCopy)));
     html += u"<br/>التاريخ: %1</p>"_s.arg(esc(finished.toString(u"yyyy/M/d HH:mm"_s)));
+    if (!damage.isEmpty())
+        html += u"<p><b>%1</b></p>"_s.arg(esc(damage));
 
     QList<QStringList> rows;
     for (const Table &t : tables) {

@@ -39,6 +39,7 @@ struct ImportReport
     QString database;      // the database that now holds the records
     QString previousCopy;  // where the replaced database was kept; empty when none
     QDateTime finished;
+    QString damage;        // the file was damaged yet read whole: the data wants checking
     QList<Table> tables;
     QList<Skipped> skipped;
     QList<Record> records;

@@ -7,6 +7,8 @@
 
 #include <QFontDatabase>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,6 +143,76 @@ private slots:
         QVERIFY(replaced.out.contains(u"حفظت قاعدة البيانات السابقة باسم"_s));
         QVERIFY(replaced.out.contains(u"Data2009، الصف 5: عبير كمال منصور"_s));
         QCOMPARE(folder.staff(), qint64(17));
+    }
+
+    // A damaged file: refused in Arabic alone (none of the library's
+    // English), status 1, the database as it was, nothing left beside it.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("the last page cut off") << u"cut"_s;
+        QTest::newRow("the catalogue zeroed") << u"catalogue"_s;
+        QTest::newRow("a staff page zeroed") << u"staff page"_s;
+        QTest::newRow("version byte damaged") << u"version"_s;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        constexpr qsizetype page = 4096;
+        QByteArray bytes = fileBytes(fixtures + u"/access-small.mdb"_s);
+        if (damage == u"cut"_s) {
+            bytes.chop(page);
+        } else if (damage == u"catalogue"_s) {
+            bytes.replace(2 * page, page, QByteArray(page, '\0'));
+        } else if (damage == u"staff page"_s) {
+            // The first data page of the staff table, whose definition alone names Num14.
+            const QByteArray num14 = QByteArray("N\0u\0m\0001\0004\0", 10);
+            quint32 definition = 0;
+            for (qsizetype at = 0; at < bytes.size() && !definition; at += page)
+                if (bytes.at(at) == 0x02 && bytes.mid(at, page).contains(num14))
+                    definition = quint32(at / page);
+            for (qsizetype at = page; at < bytes.size(); at += page)
+                if (bytes.at(at) == 0x01 && qFromLittleEndian<quint32>(bytes.constData() + at + 4) == definition) {
+                    bytes.replace(at, page, QByteArray(page, '\0'));
+                    break;
+                }
+        } else {
+            bytes[0x14] = 0;
+        }
+        ProgramFolder folder;
+        const QString source = folder.dir.filePath(u"old.mdb"_s);
+        {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const QDir dir(folder.dir.path());
+        const QStringList filesBefore = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QByteArray before = fileBytes(folder.database());
+        // Qt itself warns in English where a desktop session would have set this.
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray sessionRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        auto restore = qScopeGuard([&] {
+            if (sessionRuntime.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", sessionRuntime);
+        });
+        const auto refused = folder.run({u"--import"_s, source, u"--replace"_s});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.startsWith(u"ملف Access تالف أو ناقص"_s), qPrintable(refused.err));
+        QVERIFY(refused.err.contains(source));
+        for (const QString &line : refused.err.split(u'\n', Qt::SkipEmptyParts)) {
+            bool arabic = false;
+            for (QChar c : line)
+                arabic = arabic || c.script() == QChar::Script_Arabic;
+            QVERIFY2(arabic, qPrintable(line));
+        }
+        QVERIFY(refused.out.isEmpty());
+        QCOMPARE(fileBytes(folder.database()), before);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
     }
 
     void refusedWhileTheWindowsHoldTheDatabase()

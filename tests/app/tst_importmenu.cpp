@@ -1,4 +1,5 @@
 #include "app/importwindow.h"
+#include "import/accessreader.h"
 #include "app/mainmenu.h"
 #include "app/windows.h"
 #include "jetpassword.h"
@@ -21,6 +22,10 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QScopeGuard>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -260,6 +265,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("file cut short") << u"cut"_s;
         QTest::newRow("not an Access file") << u"text"_s;
+        QTest::newRow("the last page cut off") << u"last page"_s;
+        QTest::newRow("the catalogue zeroed") << u"catalogue"_s;
+        QTest::newRow("the reader crashes") << u"crash"_s;
     }
     void failureIsShownAndChangesNothing()
     {
@@ -271,17 +279,33 @@ private slots:
         {
             QFile out(bad);
             QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(kind == u"cut"_s ? fileBytes(fixtures + u"/access-small.mdb"_s).left(150000)
-                                       : QByteArray("not a database\n"));
+            QByteArray bytes = fileBytes(fixtures + u"/access-small.mdb"_s);
+            if (kind == u"cut"_s)
+                bytes = bytes.left(150000);
+            else if (kind == u"last page"_s)
+                bytes.chop(4096);
+            else if (kind == u"catalogue"_s)
+                bytes.replace(2 * 4096, 4096, QByteArray(4096, '\0'));
+            else if (kind == u"text"_s)
+                bytes = "not a database\n";
+            out.write(bytes);
         }
+        // The reader (a copy of this program) dies as the library does on some damaged files.
+        if (kind == u"crash"_s)
+            qputenv("VELMORA_TEST_READER_CRASHES", "1");
+        auto calm = qScopeGuard([] { qunsetenv("VELMORA_TEST_READER_CRASHES"); });
         User user;
         user.file = bad;
         user.install();
         MainMenu *menu = openMenu(f);
         const QByteArray before = fileBytes(f.dbPath());
+        const QStringList filesBefore = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         menu->estiradClick();
         QCOMPARE(f.fake.messages.size(), 1);
         QVERIFY(f.fake.messages.first().contains(u"لم تتغير قاعدة البيانات الحالية"_s));
+        if (kind != u"text"_s)
+            QVERIFY2(f.fake.messages.first().startsWith(u"ملف Access تالف أو ناقص"_s), qPrintable(f.fake.messages.first()));
+        QCOMPARE(QDir(f.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
         QCOMPARE(f.fake.quitCount, 0);
         QVERIFY(!reportWindow(menu));
         QCOMPARE(fileBytes(f.dbPath()), before);
@@ -346,5 +370,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportMenu)
+int main(int argc, char *argv[])
+{
+    // The import reads the Access file through a copy of this program.
+    if (argc > 1 && qstrcmp(argv[1], accessReaderOption) == 0 && qEnvironmentVariableIsSet("VELMORA_TEST_READER_CRASHES")) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::raise(SIGSEGV);
+    }
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+    QApplication app(argc, argv);
+    TestImportMenu test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importmenu.moc"

@@ -1,4 +1,5 @@
 #include "import/accessimport.h"
+#include "import/accessreader.h"
 #include "data/database.h"
 #include "data/namekey.h"
 #include "data/newdatabase.h"
@@ -79,6 +80,71 @@ ImportReport runImport(const Office &office, const QString &fixture, std::option
     return importAccessFile(options);
 }
 
+constexpr qsizetype jet4Page = 4096;
+
+// The small file with one kind of damage done to it.
+QByteArray damagedSmallFile(const QString &damage)
+{
+    QByteArray bytes = fileBytes(fixtures + QStringLiteral("/access-small.mdb"));
+    // The staff table's definition: the only one naming the field Num14.
+    const QByteArray num14 = QByteArray("N\0u\0m\0001\0004\0", 10);
+    qsizetype definition = -1;
+    for (qsizetype page = 0; page * jet4Page < bytes.size() && definition < 0; ++page)
+        if (bytes.at(page * jet4Page) == 0x02 && bytes.mid(page * jet4Page, jet4Page).contains(num14))
+            definition = page;
+    Q_ASSERT(definition > 0);
+    const qsizetype at = definition * jet4Page;
+    constexpr qsizetype usageMap = 55; // the row holding the table's page map: row byte, 3 page bytes
+    if (damage == QStringLiteral("map pointer outside the file")) {
+        bytes[at + usageMap + 3] = char(bytes.at(at + usageMap + 3) ^ 0x01);
+    } else if (damage == QStringLiteral("map pointer to another row")) {
+        bytes[at + usageMap] = char(bytes.at(at + usageMap) ^ 0x01);
+    } else if (damage == QStringLiteral("map bits flipped")) {
+        // The map row holds the bits of the pages the staff lie on: every bit set.
+        const quint32 pageRow = qFromLittleEndian<quint32>(bytes.constData() + at + usageMap);
+        const qsizetype mapPage = qsizetype(pageRow >> 8) * jet4Page;
+        const int row = int(pageRow & 0xff);
+        const qsizetype start = mapPage + (qFromLittleEndian<quint16>(bytes.constData() + mapPage + 14 + 2 * row) & 0x1fff);
+        for (qsizetype i = start + 5; i < start + 40; ++i)
+            bytes[i] = char(0xff);
+    } else if (damage == QStringLiteral("a staff page zeroed") || damage == QStringLiteral("a page of the catalogue zeroed")) {
+        // The catalogue's rows belong to the definition on the third page.
+        const quint32 owner = damage.contains(QStringLiteral("staff")) ? quint32(definition) : 2;
+        for (qsizetype page = 1; page * jet4Page < bytes.size(); ++page)
+            if (bytes.at(page * jet4Page) == 0x01
+                && qFromLittleEndian<quint32>(bytes.constData() + page * jet4Page + 4) == owner) {
+                bytes.replace(page * jet4Page, jet4Page, QByteArray(jet4Page, '\0'));
+                break;
+            }
+    } else if (damage == QStringLiteral("the staff definition zeroed")) {
+        bytes.replace(at, jet4Page, QByteArray(jet4Page, '\0'));
+    } else if (damage == QStringLiteral("the catalogue zeroed")) {
+        bytes.replace(2 * jet4Page, jet4Page, QByteArray(jet4Page, '\0'));
+    } else if (damage == QStringLiteral("the last page cut off")) {
+        bytes.chop(jet4Page);
+    } else if (damage == QStringLiteral("version byte read as Jet 3")) {
+        bytes[0x14] = 0;
+    } else if (damage == QStringLiteral("version byte read as newer")) {
+        bytes[0x14] = 2;
+    } else {
+        Q_ASSERT(false);
+    }
+    return bytes;
+}
+
+// A reader standing in for the real one (this program), as a shell script.
+QString fakeReader(const QTemporaryDir &dir, const QString &body)
+{
+    const QString path = dir.filePath(QStringLiteral("reader.sh"));
+    QFile script(path);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nREAL='" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "'\n"
+                 + body.toUtf8() + '\n');
+    script.close();
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
 // Runs an import that must fail; returns its reason (-1 when it did not fail).
 int failure(const std::function<void()> &run, QString *message = nullptr)
 {
@@ -142,6 +208,7 @@ private slots:
         QTest::newRow("Jet 4 with the office password") << QStringLiteral("access-password.mdb");
         QTest::newRow("Jet 3, Arabic code page") << QStringLiteral("access97-cp1256.mdb");
         QTest::newRow("odd content") << QStringLiteral("access-edge.mdb");
+        QTest::newRow("rows moved after an edit") << QStringLiteral("access-overflow.mdb");
     }
     void fixtureRowsComeOverExactly()
     {
@@ -495,6 +562,7 @@ private slots:
         QTest::newRow("halfway") << 303104 / 2;
         QTest::newRow("last pages missing") << 303104 - 4096 * 4;
         QTest::newRow("not on a page boundary") << 303104 - 4096 * 4 - 1000;
+        QTest::newRow("the last page") << 303104 - 4096;
     }
     void fileCutShort()
     {
@@ -515,11 +583,169 @@ private slots:
         options.replace = true;
         QString message;
         const int reason = failure([&] { importAccessFile(options); }, &message);
-        QVERIFY2(reason == int(ImportError::Reason::Failed) || reason == int(ImportError::Reason::NotAccess),
-                 qPrintable(QString::number(reason)));
+        QVERIFY2(reason == int(ImportError::Reason::Damaged), qPrintable(QString::number(reason) + message));
+        QVERIFY2(message.startsWith(QStringLiteral("ملف Access تالف أو ناقص")), qPrintable(message));
+        QVERIFY(message.contains(QDir::toNativeSeparators(cut)));
         QVERIFY(message.contains(QStringLiteral("لم تتغير قاعدة البيانات الحالية")));
         QCOMPARE(fileBytes(office.databasePath()), before);
         QVERIFY2(office.others().isEmpty(), qPrintable(office.others().join(u',')));
+    }
+
+    // Damage done in the test: refused as a damaged file naming it, the
+    // current database as it was, nothing left beside it.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("header"); // seen from the header and its catalogue page alone
+        for (const char *damage : {"map pointer outside the file", "map pointer to another row", "map bits flipped",
+                                   "a staff page zeroed", "the staff definition zeroed", "the last page cut off",
+                                   "a page of the catalogue zeroed"})
+            QTest::newRow(damage) << QString::fromLatin1(damage) << false;
+        for (const char *damage : {"the catalogue zeroed", "version byte read as Jet 3", "version byte read as newer"})
+            QTest::newRow(damage) << QString::fromLatin1(damage) << true;
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, header);
+        Office office;
+        office.addStaff(2);
+        const QByteArray before = fileBytes(office.databasePath());
+        QTemporaryDir work;
+        const QString source = work.filePath(QStringLiteral("old.mdb"));
+        {
+            QFile out(source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(damagedSmallFile(damage));
+        }
+        // Its password is not asked for: a damaged header is no password.
+        QString message;
+        QCOMPARE(failure([&] { accessPasswordAccepted(source, office.folder()); }, &message) == int(ImportError::Reason::Damaged),
+                 header);
+        ImportOptions options;
+        options.source = source;
+        options.programFolder = office.folder();
+        options.replace = true;
+        const int reason = failure([&] { importAccessFile(options); }, &message);
+        QVERIFY2(reason == int(ImportError::Reason::Damaged), qPrintable(QString::number(reason) + message));
+        QVERIFY2(message.startsWith(QStringLiteral("ملف Access تالف أو ناقص")), qPrintable(message));
+        QVERIFY(message.contains(QDir::toNativeSeparators(source)));
+        QVERIFY(message.endsWith(QStringLiteral("لم تتغير قاعدة البيانات الحالية.")));
+        QCOMPARE(fileBytes(office.databasePath()), before);
+        QVERIFY2(office.others().isEmpty(), qPrintable(office.others().join(u',')));
+    }
+
+    // The reader crashes, hangs, writes what is no stream or says what is
+    // wrong in English: a damaged file in Arabic, and this process lives on.
+    void failingReaderIsADamagedFile_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("table"); // the table named, if any
+        QTest::newRow("crashes at once") << "kill -SEGV $$" << QString();
+        QTest::newRow("crashes inside the staff table")
+            << "\"$REAL\" \"$@\" | head -c 12000; kill -SEGV $$" << QStringLiteral("Data2009");
+        QTest::newRow("hangs") << "exec sleep 60" << QString();
+        QTest::newRow("hangs inside the staff table")
+            << "\"$REAL\" \"$@\" | head -c 12000; exec sleep 60" << QStringLiteral("Data2009");
+        QTest::newRow("garbage") << "printf 'offset 8192 is beyond EOF\\n'" << QString();
+        QTest::newRow("garbage after good rows")
+            << "\"$REAL\" \"$@\" | head -c 12000; printf 'Unable to find page row'" << QStringLiteral("Data2009");
+        QTest::newRow("whole stream, then fails")
+            << "\"$REAL\" \"$@\"; echo 'defaulting to brute force read' >&2; exit 1" << QString();
+        QTest::newRow("whole stream twice") << "\"$REAL\" \"$@\"; \"$REAL\" \"$@\"" << QString();
+        QTest::newRow("nothing at all") << "exit 0" << QString();
+    }
+    void failingReaderIsADamagedFile()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, table);
+        Office office;
+        office.addStaff(2);
+        const QByteArray before = fileBytes(office.databasePath());
+        QTemporaryDir work;
+        ImportOptions options;
+        options.source = fixtures + QStringLiteral("/access-small.mdb");
+        options.programFolder = office.folder();
+        options.replace = true;
+        options.reader = fakeReader(work, script);
+        // Short only where the reader is meant to hang; the others must not be taken for hanging.
+        if (script.contains(QStringLiteral("sleep")))
+            options.readerSilenceMs = 1500;
+        QString message;
+        const int reason = failure([&] { importAccessFile(options); }, &message);
+        QVERIFY2(reason == int(ImportError::Reason::Damaged), qPrintable(QString::number(reason) + message));
+        QVERIFY2(message.startsWith(QStringLiteral("ملف Access تالف أو ناقص")), qPrintable(message));
+        QVERIFY(message.contains(QDir::toNativeSeparators(options.source)));
+        if (!table.isEmpty())
+            QVERIFY2(message.contains(QStringLiteral("الجدول ") + table), qPrintable(message));
+        // Only the path, the table and the word Access are not Arabic.
+        QString rest = message;
+        rest.remove(QDir::toNativeSeparators(options.source)).remove(QStringLiteral("Access")).remove(table);
+        for (QChar c : std::as_const(rest))
+            QVERIFY2(c.unicode() < u'A' || c.unicode() > u'z', qPrintable(message));
+        QCOMPARE(fileBytes(office.databasePath()), before);
+        QVERIFY2(office.others().isEmpty(), qPrintable(office.others().join(u',')));
+    }
+
+    // A reader that hangs can be cancelled while it is awaited.
+    void hangingReaderCanBeCancelled()
+    {
+        Office office;
+        QTemporaryDir work;
+        ImportOptions options;
+        options.source = fixtures + QStringLiteral("/access-small.mdb");
+        options.programFolder = office.folder();
+        options.reader = fakeReader(work, QStringLiteral("exec sleep 60"));
+        options.readerSilenceMs = 60000;
+        int asked = 0;
+        options.progress = [&](int) { return ++asked < 3; };
+        QCOMPARE(failure([&] { importAccessFile(options); }), int(ImportError::Reason::Cancelled));
+        QCOMPARE(asked, 3);
+        QVERIFY(office.others().isEmpty());
+    }
+
+    // The library read past damage, saying so in English: everything came
+    // in, and the report says in Arabic that the data wants checking.
+    void damageReadPastIsReported_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("the library warns") << "echo 'offset 4096 is beyond EOF' >&2; exec \"$REAL\" \"$@\"";
+        // The catalogue's properties, kept as long values, unreadable.
+        QTest::newRow("the last page of long values zeroed") << QString();
+    }
+    void damageReadPastIsReported()
+    {
+        QFETCH(QString, reader);
+        Office office;
+        QTemporaryDir work;
+        ImportOptions options;
+        options.source = fixtures + QStringLiteral("/access-small.mdb");
+        options.programFolder = office.folder();
+        if (!reader.isEmpty()) {
+            options.reader = fakeReader(work, reader);
+        } else {
+            QByteArray bytes = fileBytes(options.source);
+            qsizetype last = -1;
+            for (qsizetype at = 0; at < bytes.size(); at += jet4Page)
+                if (bytes.mid(at + 4, 4) == "LVAL")
+                    last = at;
+            QVERIFY(last > 0);
+            bytes.replace(last, jet4Page, QByteArray(jet4Page, '\0'));
+            options.source = work.filePath(QStringLiteral("old.mdb"));
+            QFile out(options.source);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        const ImportReport report = importAccessFile(options);
+        QCOMPARE(report.table(QStringLiteral("Data2009"))->written, qint64(40));
+        QVERIFY(report.damage.startsWith(QStringLiteral("ملف Access تالف")));
+        QVERIFY(report.toText().contains(report.damage));
+        QVERIFY(report.toHtml().contains(report.damage));
+        QVERIFY(!report.toText().contains(QStringLiteral("EOF")));
+
+        const ImportReport clean = runImport(office, QStringLiteral("access-small.mdb"), {}, true);
+        QVERIFY(clean.damage.isEmpty());
+        QVERIFY(!clean.toText().contains(report.damage));
     }
 
     void notAnAccessFile_data()
@@ -593,5 +819,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccessImport)
+int main(int argc, char *argv[])
+{
+    // The import reads the Access file through a copy of this program.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+    QCoreApplication app(argc, argv);
+    TestAccessImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_accessimport.moc"

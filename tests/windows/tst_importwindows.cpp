@@ -1,3 +1,4 @@
+#include "import/accessreader.h"
 #include "app/importwindow.h"
 #include "app/mainmenu.h"
 #include "app/windows.h"
@@ -62,5 +63,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportWindows)
+int main(int argc, char *argv[])
+{
+    // The import reads the Access file through a copy of this program.
+    if (const std::optional<int> status = playAccessReader(argc, argv))
+        return *status;
+    QApplication app(argc, argv);
+    TestImportWindows test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_importwindows.moc"
