@@ -5,6 +5,7 @@
 #include "import/accessimport.h"
 
 #include "form3kit.h"
+#include "accessreadermain.h"
 
 #include <QTableView>
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImportHeld)
+VELMORA_TEST_MAIN_READING_ACCESS(TestImportHeld)
 #include "tst_importheld.moc"

@@ -1,4 +1,3 @@
-#include "import/accessreader.h"
 #include "app/importwindow.h"
 #include "app/mainmenu.h"
 #include "app/windows.h"
@@ -6,6 +5,7 @@
 #include "directorate/directoratewindow.h"
 #include "employees/employeewindow.h"
 #include "kit/navigator.h"
+#include "accessreadermain.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
@@ -63,14 +63,5 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The import reads the Access file through a copy of this program.
-    if (const std::optional<int> status = playAccessReader(argc, argv))
-        return *status;
-    QApplication app(argc, argv);
-    TestImportWindows test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+VELMORA_TEST_MAIN_READING_ACCESS(TestImportWindows)
 #include "tst_importwindows.moc"

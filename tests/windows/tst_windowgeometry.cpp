@@ -2,6 +2,7 @@
 #include "app/mainmenu.h"
 #include "app/windows.h"
 #include "kit/navigator.h"
+#include "accessreadermain.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -294,5 +295,5 @@ void TestWindowGeometry::titleBarChangedWhileOpen()
     QVERIFY(redecorate(usual));
 }
 
-QTEST_MAIN(TestWindowGeometry)
+VELMORA_TEST_MAIN_READING_ACCESS(TestWindowGeometry)
 #include "tst_windowgeometry.moc"
