@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLockFile>
@@ -60,6 +61,18 @@ protected:
 private:
     QString m_database;
 };
+
+// Where the file dialogs open: the program's folder when everything lies
+// beside the program, the clerk's documents when it is installed (its data
+// folder is hidden from the clerk).
+QString startFolder()
+{
+    const QString folder = platform().programFolder();
+    if (QDir(folder).canonicalPath() == QDir(QCoreApplication::applicationDirPath()).canonicalPath())
+        return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 QString askAccessFile(QWidget *parent)
 {
@@ -109,7 +122,7 @@ bool mayWrite(const QString &database, std::optional<DatabaseLock> &taken)
 
 QFileDialog *accessFileDialog(QWidget *parent)
 {
-    auto *dialog = new QFileDialog(parent, u"اختر ملف Access القديم"_s, platform().programFolder(),
+    auto *dialog = new QFileDialog(parent, u"اختر ملف Access القديم"_s, startFolder(),
                                    u"ملفات Access (*.mdb *.MDB);;كل الملفات (*)"_s);
     dialog->setObjectName(u"AccessFileDialog"_s);
     dialog->setFileMode(QFileDialog::ExistingFile);
@@ -263,7 +276,7 @@ void ImportReportWindow::pdfClick()
         file = questions().pdfFile(this);
     else
         file = QFileDialog::getSaveFileName(this, u"حفظ التقرير PDF"_s,
-                                            QDir(platform().programFolder()).filePath(u"تقرير الاستيراد.pdf"_s),
+                                            QDir(startFolder()).filePath(u"تقرير الاستيراد.pdf"_s),
                                             u"PDF (*.pdf)"_s);
     if (file.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #include "data/places.h"
 
 #include "data/database.h"
+#include "data/engineerror.h"
 #include "data/newdatabase.h"
 
 #include <QCoreApplication>
@@ -54,5 +55,19 @@ void ensureClerkDatabase(const QString &folder)
         return;
     if (QDir(folder).canonicalPath() == QDir(QCoreApplication::applicationDirPath()).canonicalPath())
         return;
-    createDatabase(path, databasePassword(folder));
+    // A folder that already holds the program's files lost its database: an
+    // empty one in its place would look like the office's, and the next
+    // backup would copy it over the good one.
+    const QStringList held = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!held.isEmpty() && held != QStringList{QStringLiteral("velmora.ini")})
+        throw EngineError(QStringLiteral("ملف البيانات %1 غير موجود، ومجلده فيه ملفات أخرى للبرنامج؛ لم ينشأ ملف فارغ مكانه. "
+                                         "أعده من نسختك الاحتياطية، أو انقل المجلد كله ليبدأ البرنامج بملف جديد.")
+                              .arg(shownPath(path)));
+    try {
+        createDatabase(path, databasePassword(folder));
+    } catch (const EngineError &) {
+        // Another copy started at the same moment made it first.
+        if (!QFileInfo::exists(path))
+            throw;
+    }
 }

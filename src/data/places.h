@@ -26,6 +26,8 @@ QString shippedFile(const QString &folder, const QString &name);
 QString shippedFile(const QString &folder, const QString &name, const QString &sharedFolder);
 
 // Makes the database from the schema and seed in a clerk's data folder that
-// has none yet (the first start of an installed program). Beside the program
-// a missing database stays an error: it was removed, not never made.
+// holds nothing of the program's yet (the first start of an installed
+// program). A folder with other files of the program but no database lost
+// it: an Arabic error, nothing made. Beside the program a missing database
+// stays the engine's own error.
 void ensureClerkDatabase(const QString &folder);

@@ -155,6 +155,7 @@ int runReader(const QString &path, const QStringList &wanted)
             out.text(o.name);
             out.u8(o.isQuery);
         }
+        out.flush(); // heard at once: a slow disk is not a silent reader
         // Every table's definition and page map is read, and checked, before any row.
         std::vector<std::unique_ptr<AccessTable>> tables;
         for (const QString &name : wanted) {
@@ -173,6 +174,7 @@ int runReader(const QString &path, const QStringList &wanted)
                 out.u8(t->columnIsBinary(c));
             }
         }
+        out.flush();
         for (const auto &t : tables) {
             // The name goes out first, so that a crash is known to be in this table.
             out.u8(tagTable);

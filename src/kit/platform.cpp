@@ -241,7 +241,7 @@ bool startProgramAgain(const QString &program, const QStringList &arguments, con
     QProcess cache;
     cache.start(QStringLiteral("fc-cache"), {});
     if (cache.waitForStarted(5000))
-        cache.waitForFinished(120000);
+        cache.waitForFinished(30000);
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 

@@ -207,6 +207,7 @@ private slots:
         const QString old = QDir(f.folder()).filePath(u"old.mdb"_s);
         QVERIFY(QFile::copy(fixtures + u"/access-small.mdb"_s, old));
         std::unique_ptr<QFileDialog> dialog(accessFileDialog(nullptr));
+        dialog->setDirectory(f.folder()); // installed, it opens in the documents
         auto *proxy = dialog->proxyModel();
         QVERIFY(proxy);
         auto *files = qobject_cast<QFileSystemModel *>(proxy->sourceModel());

@@ -114,6 +114,29 @@ private slots:
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"DataSchoolIn.mdb"_s});
     }
+
+    // A folder that lost its database keeps its other files and gets no
+    // empty database in its place: the next backup would copy that over
+    // the office's good copy.
+    void lostDatabaseIsNotReplacedByAnEmptyOne()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(u"Velmora"_s);
+        QVERIFY(QDir().mkpath(folder));
+        touch(QDir(folder).filePath(u"DataSchoolIn-2026-12-01-101500.mdb"_s));
+        try {
+            ensureClerkDatabase(folder);
+            QFAIL("a lost database was made again");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.message().contains(shownPath(databasePath(folder))), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(databasePath(folder)));
+        // A folder holding only the settings is a first start.
+        QTemporaryDir fresh;
+        touch(fresh.filePath(u"velmora.ini"_s));
+        ensureClerkDatabase(fresh.path());
+        QVERIFY(QFile::exists(databasePath(fresh.path())));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaces)

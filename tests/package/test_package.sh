@@ -18,7 +18,8 @@ deb="$build/velmora_${version}_amd64.deb"
 # Warnings are listed; an error fails.
 if ! said=$(lintian --fail-on error "$deb" 2>&1); then echo "$said"; fail "lintian"; fi
 echo "$said" | grep -v "running with root privileges" || true
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "dependencies not found by dpkg-shlibdeps"
+# (grep -q reads from a variable: with pipefail a writer cut short by it would fail the test)
+grep -q 'libqt6widgets6' <<<"$(dpkg-deb -f "$deb" Depends)" || fail "dependencies not found by dpkg-shlibdeps"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -34,7 +35,7 @@ for f in usr/bin/velmora usr/share/man/man1/velmora.1.gz usr/share/doc/velmora/c
          usr/share/velmora/menu.jpg usr/share/velmora/Dravik1.jpg usr/share/velmora/schema.sql usr/share/velmora/seed.sql; do
   [ -s "$root/$f" ] || fail "missing $f"
 done
-zcat "$root/usr/share/man/man1/velmora.1.gz" | grep -q 'import' || fail "manual page without the options"
+grep -q 'import' <<<"$(zcat "$root/usr/share/man/man1/velmora.1.gz")" || fail "manual page without the options"
 [ ! -e "$root/usr/share/velmora/DataSchoolIn.mdb" ] || fail "a database shipped in the package"
 
 # --- the command line, as a clerk with an empty home -------------------------
@@ -47,11 +48,11 @@ clerk() { (cd "$out" && as_clerk env -i PATH=/usr/bin:/bin HOME="$home" LC_ALL=C
 digest() { (cd "$root" && find . -type f -exec sha256sum {} + | sort); }
 before=$(digest)
 
-clerk --version | grep -q "$version" || fail "--version"
+grep -q "$version" <<<"$(clerk --version)" || fail "--version"
 [ ! -e "$home/.local/share/Velmora" ] || fail "--version made the data folder"
 
 clerk --report EhsaaN.rpt --pdf "$out/statistics.pdf" || fail "report to PDF"
-head -c 5 "$out/statistics.pdf" | grep -q '%PDF-' || fail "no PDF written"
+[ "$(head -c 5 "$out/statistics.pdf")" = '%PDF-' ] || fail "no PDF written"
 db="$home/.local/share/Velmora/DataSchoolIn.mdb"
 [ -f "$db" ] || fail "no database in the clerk's data folder"
 [ "$(stat -c %a "$db")" = 600 ] || fail "database mode $(stat -c %a "$db")"
@@ -60,12 +61,16 @@ cp "$fixtures/access-small.mdb" "$out/old.mdb"
 [ "$(id -u)" = 0 ] && chown nobody:nogroup "$out/old.mdb"
 clerk --import "$out/old.mdb" >"$work/import.txt" || { cat "$work/import.txt"; fail "import"; }
 grep -q 'Data2009' "$work/import.txt" || fail "import report"
-ls "$home/.local/share/Velmora" | grep -q '^DataSchoolIn-.*\.mdb$' || fail "no copy of the replaced database kept"
+grep -q '^DataSchoolIn-.*\.mdb$' <<<"$(ls "$home/.local/share/Velmora")" || fail "no copy of the replaced database kept"
 
 # A definition the office changed in its folder wins over the shipped one.
-sed 's/<body/<body data-office="changed"/' "$root/usr/share/velmora/EhsaaN.rpt" >"$home/.local/share/Velmora/EhsaaN.rpt"
+! grep -q 'OFFICE-COPY' <<<"$(pdftotext "$out/statistics.pdf" -)" || fail "marker already in the shipped report"
+sed 's|<b>إحصاء المرشحين لأعمال الامتحانات</b>|<b>OFFICE-COPY</b>|' "$root/usr/share/velmora/EhsaaN.rpt" \
+  >"$home/.local/share/Velmora/EhsaaN.rpt"
+grep -q 'OFFICE-COPY' "$home/.local/share/Velmora/EhsaaN.rpt" || fail "the office's copy was not changed"
 [ "$(id -u)" = 0 ] && chown nobody:nogroup "$home/.local/share/Velmora/EhsaaN.rpt"
 clerk --report EhsaaN.rpt --pdf "$out/statistics2.pdf" || fail "report with the office's definition"
+grep -q 'OFFICE-COPY' <<<"$(pdftotext "$out/statistics2.pdf" -)" || fail "the office's definition was not used"
 
 [ "$before" = "$(digest)" ] || fail "the installed files changed"
 
