@@ -346,6 +346,9 @@ private slots:
         QVERIFY(f.fake.messages.first().contains(shownPath(user.pdf)));
         const QString text = reporttesting::pdfText(user.pdf);
         QVERIFY(text.contains(u"Data2009"_s));
+        // The paths read back in their own order, the leading slash first.
+        QVERIFY2(text.contains(QFileInfo(user.file).absoluteFilePath()), qPrintable(text.left(400)));
+        QVERIFY2(text.contains(u"(Jet 4 (Access 2000-2003))"_s), qPrintable(text.left(400)));
         QVERIFY(reporttesting::has(text, u"عبير كمال منصور"_s));
 
         // Printing goes to the printer the dialog set up (here a PDF file).
