@@ -146,7 +146,9 @@ QString ImportReport::toHtml() const
     html += u"<html dir=\"rtl\"><head><meta charset=\"utf-8\"><title>تقرير استيراد ملف Access</title></head>"
             u"<body dir=\"rtl\" style=\"font-size:11pt\">"_s;
     html += u"<h2>تقرير استيراد ملف Access</h2>"_s;
-    html += u"<p>الملف: %1 %2<br/>قاعدة البيانات: %3"_s.arg(esc(shownPath(source)), esc(shownFormat(format)),
+    // The file and its format on lines of their own: a line broken inside a
+    // left-to-right run would show its pieces in the wrong order.
+    html += u"<p>الملف: %1<br/>نوعه: %2<br/>قاعدة البيانات: %3"_s.arg(esc(shownPath(source)), esc(shownFormat(format)),
                                                               esc(shownPath(database)));
     if (!previousCopy.isEmpty())
         html += u"<br/>حفظت قاعدة البيانات السابقة باسم: %1"_s.arg(esc(shownPath(previousCopy)));

@@ -117,7 +117,10 @@ private slots:
     {
         Fixture f;
         User user;
-        user.file = fixtures + u"/access-small.mdb"_s;
+        // A short path, which fits a line of the report wherever the tests lie.
+        QTemporaryDir old;
+        user.file = old.filePath(u"old.mdb"_s);
+        QVERIFY(QFile::copy(fixtures + u"/access-small.mdb"_s, user.file));
         user.install();
         MainMenu *menu = openMenu(f);
         QVERIFY(menu);
@@ -331,7 +334,9 @@ private slots:
         Fixture f;
         QTemporaryDir out;
         User user;
-        user.file = fixtures + u"/access-edge.mdb"_s;
+        // A short path, which fits a line of the page wherever the tests lie.
+        user.file = out.filePath(u"edge.mdb"_s);
+        QVERIFY(QFile::copy(fixtures + u"/access-edge.mdb"_s, user.file));
         user.pdf = out.filePath(u"report.pdf"_s);
         user.install();
         MainMenu *menu = openMenu(f);
