@@ -4,8 +4,13 @@
 
 StaffWindowCheck staffWindowCheck()
 {
+    return staffWindowCheck(gaugeFaceInstalled());
+}
+
+StaffWindowCheck staffWindowCheck(bool widthsJudged)
+{
     StaffWindowCheck check;
-    check.widthsJudged = gaugeFaceInstalled();
+    check.widthsJudged = widthsJudged;
     check.held = [judge = check.widthsJudged](Database &db) {
         QList<HeldStaff> held;
         for (HeldRecord &r : heldRecords(db, judge))

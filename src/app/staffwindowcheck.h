@@ -7,3 +7,5 @@
 // nobody has touched. Names' widths are judged only when the window's face
 // is installed on this machine.
 StaffWindowCheck staffWindowCheck();
+// The same, judging widths or not whatever this machine has.
+StaffWindowCheck staffWindowCheck(bool widthsJudged);

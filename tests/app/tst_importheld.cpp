@@ -23,14 +23,14 @@ QString heldHeading(qsizetype count)
 
 // The office's small file imported into the fixture's folder, as the
 // command line and the menu import it.
-ImportReport importSmall(Fixture &f)
+ImportReport importSmall(Fixture &f, const StaffWindowCheck &check = staffWindowCheck())
 {
     f.closeDb();
     ImportOptions options;
     options.source = fixtures + u"/access-small.mdb"_s;
     options.programFolder = f.folder();
     options.replace = true;
-    options.windowCheck = staffWindowCheck();
+    options.windowCheck = check;
     return importAccessFile(options);
 }
 
@@ -107,14 +107,11 @@ private slots:
             Fixture f;
             withFace = heldRows(importSmall(f));
         }
-        unloadTestFont();
-        if (gaugeFaceInstalled()) {
-            QVERIFY(loadTestFont());
-            QSKIP("the face is installed on this machine itself");
-        }
+        // The face is there (the test's own): the check judges widths. Then
+        // the check of a machine without it, whatever this machine has.
+        QVERIFY(staffWindowCheck().widthsJudged);
         Fixture f;
-        const ImportReport report = importSmall(f);
-        QVERIFY(loadTestFont());
+        const ImportReport report = importSmall(f, staffWindowCheck(false));
         QCOMPARE(report.windowCheck, ImportReport::WindowCheck::WidthsNotJudged);
         QMap<qint64, QStringList> expectedRows;
         bool widthsMattered = false;
