@@ -233,15 +233,8 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     ui->Frame2->raise();  // the staff panel slides over everything
     setPairCaption(ui->Label31, ui->Label32, ui->Label31->text());
     setPairCaption(ui->Label34, ui->Label33, ui->Label34->text());
-    {
-        // The review button shares the hide button's line: a stand-in face
-        // wider than the one it was laid out for gets a smaller size.
-        QFont font = ui->Command10->font();
-        const int room = ui->Command10->width() - 8;
-        while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(ui->Command10->text()) > room)
-            font.setPointSizeF(font.pointSizeF() - 0.25);
-        ui->Command10->setFont(font);
-    }
+    // The review button shares the hide button's line.
+    fitToWidth(ui->Command10);
     ui->Label32->move(ui->Label31->x() + twips(25), ui->Label32->y());
     ui->Label33->move(ui->Label34->x() + twips(15), ui->Label33->y());
 }

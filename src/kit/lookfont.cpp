@@ -22,14 +22,25 @@ QFont lookFont(const QString &family, double pointSize, bool bold, const QString
     return font;
 }
 
+namespace {
+void shrinkToFit(QWidget *w, const QString &text, int room, double smallestPt)
+{
+    QFont font = w->font();
+    while (font.pointSizeF() > smallestPt && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    w->setFont(font);
+}
+} // namespace
+
 void fitToWidth(QLabel *label, double smallestPt)
 {
-    QFont font = label->font();
-    const int room = label->contentsRect().width();
-    while (font.pointSizeF() > smallestPt
-           && QFontMetricsF(font).horizontalAdvance(label->text()) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.25);
-    label->setFont(font);
+    shrinkToFit(label, label->text(), label->contentsRect().width(), smallestPt);
+}
+
+void fitToWidth(QAbstractButton *button, double smallestPt)
+{
+    // The button's frame and padding take about four pixels a side.
+    shrinkToFit(button, button->text(), button->width() - 8, smallestPt);
 }
 
 void WrapButton::paintEvent(QPaintEvent *)

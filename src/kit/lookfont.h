@@ -13,6 +13,7 @@ QFont lookFont(const QString &family, double pointSize, bool bold,
 // A stand-in face is often wider than the face a caption was drawn for:
 // shrinks the label's font until its one line fits the label's width.
 void fitToWidth(class QLabel *label, double smallestPt = 6);
+void fitToWidth(class QAbstractButton *button, double smallestPt = 6);
 
 // Whether the font database knows a family by that exact name.
 bool familyInstalled(const QString &family);

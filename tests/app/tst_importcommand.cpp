@@ -3,12 +3,12 @@
 #include "data/databaselock.h"
 #include "data/newdatabase.h"
 
+#include "accessdamage.h"
 #include "datafixture.h"
 
 #include <QFontDatabase>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QtEndian>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,35 +150,15 @@ private slots:
     void damagedFileIsRefused_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("the last page cut off") << u"cut"_s;
-        QTest::newRow("the catalogue zeroed") << u"catalogue"_s;
-        QTest::newRow("a staff page zeroed") << u"staff page"_s;
-        QTest::newRow("version byte damaged") << u"version"_s;
+        for (const QString &damage : {u"the last page cut off"_s, u"the catalogue zeroed"_s, u"a staff page zeroed"_s,
+                                      u"version byte read as Jet 3"_s})
+            QTest::newRow(qPrintable(damage)) << damage;
     }
     void damagedFileIsRefused()
     {
         QFETCH(QString, damage);
-        constexpr qsizetype page = 4096;
-        QByteArray bytes = fileBytes(fixtures + u"/access-small.mdb"_s);
-        if (damage == u"cut"_s) {
-            bytes.chop(page);
-        } else if (damage == u"catalogue"_s) {
-            bytes.replace(2 * page, page, QByteArray(page, '\0'));
-        } else if (damage == u"staff page"_s) {
-            // The first data page of the staff table, whose definition alone names Num14.
-            const QByteArray num14 = QByteArray("N\0u\0m\0001\0004\0", 10);
-            quint32 definition = 0;
-            for (qsizetype at = 0; at < bytes.size() && !definition; at += page)
-                if (bytes.at(at) == 0x02 && bytes.mid(at, page).contains(num14))
-                    definition = quint32(at / page);
-            for (qsizetype at = page; at < bytes.size(); at += page)
-                if (bytes.at(at) == 0x01 && qFromLittleEndian<quint32>(bytes.constData() + at + 4) == definition) {
-                    bytes.replace(at, page, QByteArray(page, '\0'));
-                    break;
-                }
-        } else {
-            bytes[0x14] = 0;
-        }
+        const QByteArray bytes = jettesting::damagedAccessFile(fileBytes(fixtures + u"/access-small.mdb"_s), damage);
+        QVERIFY(!bytes.isEmpty());
         ProgramFolder folder;
         const QString source = folder.dir.filePath(u"old.mdb"_s);
         {

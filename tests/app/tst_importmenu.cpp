@@ -2,6 +2,7 @@
 #include "import/accessreader.h"
 #include "app/mainmenu.h"
 #include "app/windows.h"
+#include "accessdamage.h"
 #include "jetpassword.h"
 #include "reporttesting.h"
 #include "shellstubs.h"
@@ -287,9 +288,9 @@ private slots:
             if (kind == u"cut"_s)
                 bytes = bytes.left(150000);
             else if (kind == u"last page"_s)
-                bytes.chop(4096);
+                bytes = jettesting::damagedAccessFile(bytes, u"the last page cut off"_s);
             else if (kind == u"catalogue"_s)
-                bytes.replace(2 * 4096, 4096, QByteArray(4096, '\0'));
+                bytes = jettesting::damagedAccessFile(bytes, u"the catalogue zeroed"_s);
             else if (kind == u"text"_s)
                 bytes = "not a database\n";
             out.write(bytes);
