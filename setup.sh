@@ -10,15 +10,18 @@ cd "$(dirname "$0")"
 mode=${1:-run}
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
           libsqlcipher-dev libicu-dev libkainjow-mustache-dev libxlsxwriter-dev libharfbuzz-dev zlib1g-dev python3-fonttools fonts-dejavu-core
-          fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev qt6-svg-dev help2man)
+          fonts-hosny-amiri xdg-utils qt6-translations-l10n mdbtools-dev qt6-svg-dev help2man libpq-dev)
 # The tests read PDFs back with pdftotext, check their make with qpdf, and
 # read workbooks with openpyxl;
 # mdbtools' command line is the import benchmark's floor; the windows are
 # checked under a real window manager on a private X server (xprop tells
 # when the window manager is up). The package is built and checked with
-# Debian's own tools, then run under a private X server.
+# Debian's own tools, then run under a private X server. The server engine's
+# tests start a private PostgreSQL cluster of their own (initdb in a
+# temporary folder, run as nobody through setpriv, stopped at the end).
 [ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
-                                 dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps)
+                                 dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
+                                 postgresql util-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,9 @@
 #include "kit/windowkit.h"
 #include "ui_Re.h"
 
+#include "data/copydatabase.h"
 #include "data/database.h"
+#include "data/serverlocation.h"
 #include "data/datacontrol.h"
 #include "data/engineerror.h"
 #include "kit/lookfont.h"
@@ -148,10 +150,7 @@ void BackupWindow::timer1Tick()
             m_timer1->setInterval(1000);
             try {
                 // The file every window opens, wherever the program was started from.
-                const QString folder = platform().programFolder();
-                const QString source = databasePath(folder);
-                requireProgramDatabase(source, folder);
-                copyFileSafely(source, platform().backupPath());
+                makeBackupCopy(platform().programFolder(), platform().backupPath());
                 showWhereItWent();
             } catch (...) {
                 m_timer1->stop(); // the program is ending; no menu comes back
@@ -174,6 +173,20 @@ void BackupWindow::showWhereItWent()
     fitToWidth(ui->Label1_0);
     ui->Label1_1->clear();
     ui->Label1_1->setAccessibleName(QString());
+}
+
+void makeBackupCopy(const QString &programFolder, const QString &target)
+{
+    const QString source = databasePath(programFolder);
+    if (isServerLocation(source)) {
+        CopyOptions options;
+        options.replace = true; // the previous copy is what a backup replaces
+        options.filePassword = databasePassword(programFolder);
+        copyDatabase(source, target, options);
+        return;
+    }
+    requireProgramDatabase(source, programFolder);
+    copyFileSafely(source, target);
 }
 
 QWidget *createBackupWindow()

@@ -40,3 +40,9 @@ QString backupDoneCaption(const QString &target);
 // Throws EngineError unless `source` opens with the program's password and
 // holds its tables: the copy is of the program's own database only.
 void requireProgramDatabase(const QString &source, const QString &programFolder);
+
+// The backup copy of the records the windows work on, for a program folder:
+// the file copied byte for byte, or, from a server, the same encrypted file
+// made from one consistent reading of it. Throws EngineError; the previous
+// copy at `target` is then untouched.
+void makeBackupCopy(const QString &programFolder, const QString &target);

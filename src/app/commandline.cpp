@@ -1,6 +1,11 @@
 #include "app/commandline.h"
 
+#include "app/backupwindow.h"
 #include "app/importcommand.h"
+#include "data/copydatabase.h"
+#include "data/database.h"
+#include "data/databaselock.h"
+#include "data/serverlocation.h"
 #include "kit/platform.h"
 #include "data/engineerror.h"
 #include "reports/reportchoice.h"
@@ -41,6 +46,14 @@ struct Options
                                 u"كلمة المرور"_s};
     QCommandLineOption replace{u"replace"_s,
                                u"يستبدل قاعدة بيانات فيها سجلات عاملين، وتحفظ نسخة منها بجوارها."_s};
+    QCommandLineOption database{u"database"_s,
+                                u"قاعدة البيانات: ملف، أو عنوان خادم postgresql://موظف@خادم/velmora (يغلب إعداد velmora.ini)."_s,
+                                u"المكان"_s};
+    QCommandLineOption copyFrom{u"copy-from"_s,
+                                u"ينقل كل سجلات المديرية من هذا المكان (ملف أو خادم) إلى قاعدة البيانات (--database)."_s,
+                                u"المصدر"_s};
+    QCommandLineOption backup{u"backup"_s, u"يكتب النسخة الاحتياطية المشفرة من قاعدة البيانات في هذا الملف."_s,
+                              u"ملف.mdb"_s};
     QCommandLineOption help{{u"h"_s, u"help"_s}, u"يعرض هذه المساعدة."_s};
     QCommandLineOption version{{u"v"_s, u"version"_s}, u"يعرض رقم الإصدار."_s};
     // Internal: the copy the font window starts again (never typed by a clerk).
@@ -51,7 +64,8 @@ struct Options
         parser.setApplicationDescription(
             u"Velmora: بيانات المرشحين لأعمال الامتحانات. بلا خيارات يفتح البرنامج نوافذه."_s);
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, import, password, replace, help, version});
+        parser.addOptions({report, title, pdf, xlsx, select, pdfDir, xlsxDir, import, password, replace, database, copyFrom,
+                           backup, help, version});
         afterFontInstall.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(afterFontInstall);
     }
@@ -64,6 +78,9 @@ QString usageLine()
            u"  velmora --select \"عنوان الكشف\" [--pdf-dir مجلد] [--xlsx-dir مجلد]\n"
            u"  (ملف PDF أو ملف Excel أو كلاهما)\n"
            u"  velmora --import ملف.mdb [--password كلمة_المرور] [--replace]\n"
+           u"  velmora --database الهدف --copy-from المصدر [--replace]\n"
+           u"  velmora --backup ملف.mdb [--replace]\n"
+           u"  (كل أمر يقبل --database المكان، وبه وحده تفتح النوافذ على ذلك المكان)\n"
            u"  velmora --help"_s;
 }
 
@@ -73,6 +90,53 @@ bool takesTitle(const ReportDefinition &def)
         if (q.takesTitle)
             return true;
     return false;
+}
+
+// A file named on the command line is the file in the working folder; a
+// server's URI stays as it is.
+QString location(const QString &given)
+{
+    return isServerLocation(given) ? given : QFileInfo(given).absoluteFilePath();
+}
+
+int runCopyCommand(const QString &source, bool replace, const QString &programFolder)
+{
+    const QString target = databasePath(programFolder);
+    DatabaseLock lock(target);
+    if (!lock.tryLock()) {
+        say(u"نوافذ البرنامج مفتوحة على %1؛ أغلقها ثم أعد النقل. لم يتغير شيء."_s.arg(shownLocation(target)));
+        return 1;
+    }
+    CopyOptions options;
+    options.replace = replace;
+    options.filePassword = databasePassword(programFolder);
+    try {
+        const qint64 staff = copyDatabase(location(source), target, options);
+        say(u"نقلت سجلات المديرية (%1 سجلاً للعاملين) من %2 إلى %3."_s.arg(staff).arg(shownLocation(location(source)),
+                                                                          shownLocation(target)),
+            stdout);
+        return 0;
+    } catch (const EngineError &e) {
+        say(e.message());
+        return 1;
+    }
+}
+
+int runBackupCommand(const QString &file, bool replace, const QString &programFolder)
+{
+    const QString target = QFileInfo(file).absoluteFilePath();
+    if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !replace) {
+        say(u"الملف %1 موجود؛ لا يستبدل إلا بالخيار --replace."_s.arg(shownPath(target)));
+        return 1;
+    }
+    try {
+        makeBackupCopy(programFolder, target);
+        say(backupDoneCaption(target), stdout);
+        return 0;
+    } catch (const EngineError &e) {
+        say(e.message());
+        return 1;
+    }
 }
 
 CommandLine usage(const QString &what)
@@ -120,7 +184,8 @@ CommandLine CommandLine::parse(const QStringList &args)
     }
     // An option given twice would leave one of the values unused without a word.
     for (const QCommandLineOption *opt :
-         {&o.report, &o.title, &o.pdf, &o.xlsx, &o.select, &o.pdfDir, &o.xlsxDir, &o.import, &o.password}) {
+         {&o.report, &o.title, &o.pdf, &o.xlsx, &o.select, &o.pdfDir, &o.xlsxDir, &o.import, &o.password, &o.database,
+          &o.copyFrom, &o.backup}) {
         const QString name = opt->names().constFirst();
         if (parser.values(*opt).size() > 1)
             return usage(u"الخيار --%1 مكرر."_s.arg(name));
@@ -128,7 +193,29 @@ CommandLine CommandLine::parse(const QStringList &args)
             return usage(u"القيمة بعد --%1 فارغة."_s.arg(name));
     }
 
+    if (parser.isSet(o.database))
+        c.database = parser.value(o.database).trimmed();
     const bool report = parser.isSet(o.report), select = parser.isSet(o.select);
+    for (const QCommandLineOption *command : {&o.copyFrom, &o.backup}) {
+        if (!parser.isSet(*command))
+            continue;
+        const QString name = command->names().constFirst();
+        for (const QCommandLineOption *other : {&o.report, &o.select, &o.import, &o.copyFrom, &o.backup, &o.title, &o.pdf,
+                                                &o.pdfDir, &o.xlsx, &o.xlsxDir, &o.password})
+            if (other != command && parser.isSet(*other))
+                return usage(u"الأمر --%1 وحده، لا يجتمع مع --%2."_s.arg(name, other->names().constFirst()));
+        c.replace = parser.isSet(o.replace);
+        if (command == &o.copyFrom) {
+            if (c.database.isEmpty())
+                return usage(u"حدد الهدف بالخيار --database مع --copy-from."_s);
+            c.mode = Mode::Copy;
+            c.copyFrom = parser.value(o.copyFrom).trimmed();
+        } else {
+            c.mode = Mode::Backup;
+            c.backup = parser.value(o.backup).trimmed();
+        }
+        return c;
+    }
     if (report && select)
         return usage(u"اطلب تقريراً واحداً (--report) أو اختيار الكشوف (--select)، لا الاثنين."_s);
     if (parser.isSet(o.import)) {
@@ -188,6 +275,8 @@ CommandLine CommandLine::parse(const QStringList &args)
 
 int CommandLine::run(const QString &programFolder) const
 {
+    if (!database.isEmpty())
+        setDatabaseLocationOverride(location(database));
     switch (mode) {
     case Mode::Windows:
         return -1;
@@ -232,6 +321,10 @@ int CommandLine::run(const QString &programFolder) const
     }
     case Mode::Import:
         return runImportCommand(importFile, password, replace, programFolder);
+    case Mode::Copy:
+        return runCopyCommand(copyFrom, replace, programFolder);
+    case Mode::Backup:
+        return runBackupCommand(backup, replace, programFolder);
     case Mode::Select:
         break;
     }

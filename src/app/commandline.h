@@ -10,11 +10,15 @@
 //   velmora --report Seryy1.rpt [--title "..."] --pdf out.pdf | --xlsx out.xlsx (or both)
 //   velmora --select "title" --pdf-dir DIR | --xlsx-dir DIR  (the lists the title calls for)
 //   velmora --import OLD.mdb [--password P] [--replace]   (an office's Access file)
+//   velmora --database TARGET --copy-from SOURCE [--replace] (a directorate onto a server or back)
+//   velmora --backup FILE [--replace]                      (the encrypted backup copy)
+//   any of them, or the windows alone, with --database LOCATION
 //   velmora --help | --version
-// The definitions and DataSchoolIn.mdb are those beside the program.
+// The definitions are those beside the program; the records are in
+// DataSchoolIn.mdb beside it unless --database or velmora.ini says otherwise.
 struct CommandLine
 {
-    enum class Mode { Windows, Report, Select, Import, Help, Version, Usage };
+    enum class Mode { Windows, Report, Select, Import, Copy, Backup, Help, Version, Usage };
 
     Mode mode = Mode::Windows;
     QString report;                // --report
@@ -27,6 +31,9 @@ struct CommandLine
     QString importFile;            // --import
     std::optional<QString> password; // --password: the Access file's, never shown
     bool replace = false;          // --replace
+    QString database;              // --database: a file or a server's URI, for any command or the windows
+    QString copyFrom;              // --copy-from
+    QString backup;                // --backup
     bool afterFontInstall = false; // the windows, started again by the font window
     QString error;                 // Usage: what is wrong, in Arabic
 

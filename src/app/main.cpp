@@ -4,9 +4,12 @@
 #include "import/accessreader.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
+#include "data/database.h"
 #include "data/places.h"
+#include "data/serverlocation.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -50,8 +53,12 @@ int main(int argc, char *argv[])
     const bool usesData = command.mode != CommandLine::Mode::Help && command.mode != CommandLine::Mode::Version
         && command.mode != CommandLine::Mode::Usage;
     const QString folder = usesData ? platform().programFolder() : QString();
+    if (!command.database.isEmpty())
+        setDatabaseLocationOverride(isServerLocation(command.database) ? command.database
+                                                                       : QFileInfo(command.database).absoluteFilePath());
     try {
-        if (usesData)
+        // A database named on the command line is used as it is, never made.
+        if (usesData && command.database.isEmpty())
             ensureClerkDatabase(folder);
     } catch (const EngineError &e) {
         if (!command.opensWindows()) {
@@ -70,6 +77,7 @@ int main(int argc, char *argv[])
         platform().quit(1);
     });
     setNoticeHandler([](const QString &message) { platform().showMessage(message); });
+    setPasswordQuestion(askServerPassword);
     registerProgramWindows();
 
     setStartedAfterFontInstall(command.afterFontInstall);

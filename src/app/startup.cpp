@@ -3,6 +3,9 @@
 #include "data/database.h"
 #include "kit/platform.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+
 using namespace Qt::StringLiterals;
 
 std::unique_ptr<DatabaseLock> claimDatabase()
@@ -14,8 +17,23 @@ std::unique_ptr<DatabaseLock> claimDatabase()
     if (lock->error() == QLockFile::LockFailedError)
         platform().showMessage(
             u"البرنامج مفتوح بالفعل على ملف البيانات %1. لا يفتح مرتين على ملف واحد حتى لا يضيع ما يكتب في إحدى النسختين؛ استعمل النسخة المفتوحة."_s
-                .arg(shownPath(path)));
+                .arg(shownLocation(path)));
     else
         platform().showMessage(u"لا يمكن الكتابة في ملف قاعدة البيانات %1: مجلده للقراءة فقط."_s.arg(shownPath(path)));
     return nullptr;
+}
+
+std::optional<QString> askServerPassword(const QString &place, bool again)
+{
+    QInputDialog dialog;
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setWindowTitle(u"كلمة المرور"_s);
+    dialog.setLabelText(again ? u"كلمة المرور غير صحيحة. اكتب كلمة مرورك للاتصال بـ%1:"_s.arg(place)
+                              : u"اكتب كلمة مرورك للاتصال بـ%1:"_s.arg(place));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(u"اتصال"_s);
+    dialog.setCancelButtonText(u"إلغاء"_s);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }

@@ -13,3 +13,10 @@
 // Returns the held lock, or nullptr after the message (another copy holds
 // the file, or no lock can be made beside it).
 std::unique_ptr<DatabaseLock> claimDatabase();
+
+#include <QString>
+#include <optional>
+
+// The windows' question for a server's password (the program keeps none):
+// Arabic, the password hidden as typed; empty optional when the clerk gives up.
+std::optional<QString> askServerPassword(const QString &place, bool again);

@@ -7,9 +7,19 @@
 #include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 class Database;
+class Cursor;
+class Engine;
+
+// A field of a table as the data controls need it.
+struct ColumnInfo
+{
+    QString name;
+    bool number = false;   // declared as a number: an empty box stores no value
+    QVariant defaultValue; // what a new row starts with; null when none
+    bool derived = false;  // kept by the database itself (never written, not copied)
+};
 
 // A prepared statement. Every value that comes from the user goes through
 // bind(); nothing typed ever becomes SQL text.
@@ -33,11 +43,14 @@ public:
 
 private:
     std::shared_ptr<Database> m_db;
-    sqlite3_stmt *m_stmt = nullptr;
-    QString m_sql;
+    std::unique_ptr<Cursor> m_cursor;
 };
 
-// One SQLCipher connection to one file, opened with its password.
+// One connection to where the records are: an encrypted file (SQLCipher),
+// opened with its password, or a PostgreSQL server named by a URI
+// (postgresql://...), whose password comes from libpq's own sources or the
+// question installed with setPasswordQuestion(). The windows, the reports,
+// the import and the backup do not know which one they talk to.
 class Database : public std::enable_shared_from_this<Database>
 {
 public:
@@ -59,18 +72,28 @@ public:
 
     ~Database();
 
+    // The file's path or the server's URI, as it was opened.
     QString path() const { return m_path; }
-    sqlite3 *handle() const { return m_db; }
+    // The file's connection; null on a server.
+    sqlite3 *handle() const;
+    bool isServer() const;
+    // How a message names it: the file's path, or the database and its host.
+    QString shown() const;
 
     Statement prepare(const QString &sql);
     void exec(const QString &sql); // several statements, no values
     qint64 lastInsertId() const;
     bool hasTable(const QString &name); // table or view, any case
     QStringList columns(const QString &table);
+    QList<ColumnInfo> columnInfo(const QString &table);
+    QStringList tables(); // the program's tables, views left out
 
     void begin();
     void commit();
     void rollback();
+    // A read-only transaction that sees one moment of the records, whatever
+    // other clerks store meanwhile (a report, a backup, a copy).
+    void beginSnapshot();
 
     // Throws EngineError (kind FileState) when nothing could be stored in
     // this file: the file or its folder cannot be written.
@@ -83,18 +106,35 @@ public:
     [[noreturn]] void fail(const QString &what, int result) const;
 
 private:
+    friend class Statement;
     Database() = default;
     static std::shared_ptr<Database> openImpl(const QString &path, const QString &password,
                                               bool readOnly, bool mustExist);
-    sqlite3 *m_db = nullptr;
+    std::unique_ptr<Engine> m_engine;
     QString m_path;
 };
+
+// What the windows install to ask for a server's password (Arabic question,
+// the place named); `again` after a wrong one. Empty optional: the clerk
+// gave up. Without a question a missing password is an error.
+#include <functional>
+#include <optional>
+void setPasswordQuestion(std::function<std::optional<QString>(const QString &place, bool again)> question);
+std::optional<QString> askPassword(const QString &place, bool again);
+bool canAskPassword();
 
 // A transaction that rolls back unless committed.
 class Transaction
 {
 public:
-    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    enum class Kind { Write, Snapshot };
+    explicit Transaction(Database &db, Kind kind = Kind::Write) : m_db(db)
+    {
+        if (kind == Kind::Snapshot)
+            m_db.beginSnapshot();
+        else
+            m_db.begin();
+    }
     ~Transaction() { if (!m_done) { try { m_db.rollback(); } catch (...) {} } }
     void commit() { m_db.commit(); m_done = true; }
 
@@ -110,11 +150,20 @@ QString databasePassword(const QString &programFolder);
 QString passwordFromConnect(const QString &connect);
 // The settings password wrapped as a connect string.
 QString connectString(const QString &programFolder);
-// programFolder + one separator + DataSchoolIn.mdb
+// Where the records are for a program folder: the location given on the
+// command line (--database) when there is one, else velmora.ini's
+// [database] location, else the file programFolder/DataSchoolIn.mdb. A
+// file path or a server URI (see isServerLocation).
 QString databasePath(const QString &programFolder);
+// The file beside the program, whatever the settings say.
+QString databaseFilePath(const QString &programFolder);
+// --database LOCATION: wins over the setting for the rest of the run.
+void setDatabaseLocationOverride(const QString &location);
 // A file's path as messages show it: native separators, kept left to right
 // inside a right-to-left sentence.
 QString shownPath(const QString &path);
+// A file's path or a server's database and host, as messages name them.
+QString shownLocation(const QString &location);
 // Any left-to-right text (a format's name with its brackets) kept in its own
 // order inside a right-to-left sentence.
 QString leftToRight(const QString &text);

@@ -1,10 +1,24 @@
 #include "data/databaselock.h"
 
+#include "data/serverlocation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <limits>
 
 QString DatabaseLock::lockPath(const QString &databasePath)
 {
+    if (isServerLocation(databasePath)) {
+        // Many clerks share a server; the lock only keeps one clerk (this
+        // user, on this machine) from opening the same database twice.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (folder.isEmpty())
+            folder = QDir::tempPath();
+        const QByteArray name = QCryptographicHash::hash(databasePath.toUtf8(), QCryptographicHash::Sha1).toHex();
+        return QDir(folder).filePath(QStringLiteral("velmora-%1.lock").arg(QString::fromLatin1(name.left(16))));
+    }
     const QFileInfo info(databasePath);
     // One file, one lock: links and other spellings of the path lead to the same one.
     const QString real = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();

@@ -46,6 +46,7 @@ void Recordset::clear()
     m_nameKeyColumn.clear();
     m_numberColumns.clear();
     m_defaults.clear();
+    m_derived.clear();
     m_keys.clear();
     m_pos = -1;
     m_newRow = false;
@@ -83,6 +84,7 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     QStringList columns = m_columns;
     QSet<QString> numbers = m_numberColumns;
     QVariantMap defaults = m_defaults;
+    QSet<QString> derived = m_derived;
     if (!known) {
         if (!db->hasTable(table))
             throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
@@ -93,25 +95,14 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
                                   .arg(table, shownPath(db->path())));
         numbers.clear();
         defaults.clear();
-        auto info = db->prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)));
-        while (info.step()) {
-            const QString name = info.value(1).toString();
-            const QString type = info.value(2).toString().toUpper();
-            if (type.contains(QStringLiteral("INT")) || type.contains(QStringLiteral("REAL"))
-                || type.contains(QStringLiteral("NUM")))
-                numbers.insert(name);
-            const QVariant dflt = info.value(4);
-            if (dflt.isNull())
-                continue;
-            QString literal = dflt.toString();
-            bool isNumber = false;
-            const qint64 number = literal.toLongLong(&isNumber);
-            if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\'')))
-                defaults.insert(name, literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
-            else if (isNumber)
-                defaults.insert(name, number);
-            else
-                defaults.insert(name, literal);
+        derived.clear();
+        for (const ColumnInfo &c : db->columnInfo(table)) {
+            if (c.number)
+                numbers.insert(c.name);
+            if (!c.defaultValue.isNull())
+                defaults.insert(c.name, c.defaultValue);
+            if (c.derived)
+                derived.insert(c.name.toLower());
         }
     }
 
@@ -128,11 +119,14 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     m_columns = columns;
     m_numberColumns = numbers;
     m_defaults = defaults;
+    m_derived = derived;
     for (const QString &c : columns)
         m_columnByLower.insert(c.toLower(), c);
     // A table that keeps the sort key of its names has it written with them.
     m_nameColumn = m_columnByLower.value(QStringLiteral("name"));
-    m_nameKeyColumn = m_nameColumn.isEmpty() ? QString() : m_columnByLower.value(QStringLiteral("namekey"));
+    // A server keeps the order of names itself (the key is its own column).
+    m_nameKeyColumn = m_nameColumn.isEmpty() || m_derived.contains(QStringLiteral("namekey"))
+                          ? QString() : m_columnByLower.value(QStringLiteral("namekey"));
     m_keys = std::move(keys);
     m_pos = m_keys.empty() ? -1 : 0;
     readCurrent();

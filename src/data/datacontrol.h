@@ -73,6 +73,7 @@ private:
     QString m_nameKeyColumn;
     QSet<QString> m_numberColumns; // declared INTEGER/REAL/NUMERIC
     QVariantMap m_defaults;        // what a new row starts with
+    QSet<QString> m_derived;       // kept by the database itself, lower case
     std::vector<qint64> m_keys;
     int m_pos = -1;
     int m_posBeforeNew = -1;

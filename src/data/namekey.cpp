@@ -98,6 +98,9 @@ void collect(Database &db, const QString &where, const QVariant &bound,
 
 int ensureKeys(Database &db)
 {
+    // A server orders names itself, the same way for every clerk.
+    if (db.isServer())
+        return 0;
     if (!db.hasTable(QStringLiteral("Data2009")))
         return 0;
     const int fileVersion = [&] {

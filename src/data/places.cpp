@@ -1,4 +1,5 @@
 #include "data/places.h"
+#include "data/serverlocation.h"
 
 #include "data/database.h"
 #include "data/engineerror.h"
@@ -51,7 +52,7 @@ QString shippedFile(const QString &folder, const QString &name, const QString &s
 void ensureClerkDatabase(const QString &folder)
 {
     const QString path = databasePath(folder);
-    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+    if (isServerLocation(path) || QFileInfo(path).exists() || QFileInfo(path).isSymLink())
         return;
     if (QDir(folder).canonicalPath() == QDir(QCoreApplication::applicationDirPath()).canonicalPath())
         return;

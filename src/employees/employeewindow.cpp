@@ -38,7 +38,7 @@ namespace {
 
 const QString kTitleOrdering = QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
 // By the stored Arabic dictionary key of the name, not by its bytes.
-const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey");
+const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey, ID");
 const QString kSingleTitleHead = QStringLiteral("select * from Data2009 where TitelIn = ");
 const QString kSingleTitleTail = QStringLiteral(" order by Kind,JopJop,Daraga,DateMoahal");
 // The records the check would hold, in the title ordering's order.
@@ -846,7 +846,8 @@ void EmployeeWindow::showReviewList()
     QStringList ids;
     for (const HeldRecord &r : heldRecords(*Data1->database(), true))
         ids << QString::number(r.id);
-    Data1->setRecordSource(kReviewHead + ids.join(u',') + kReviewTail);
+    // "IN ()" is not SQL every engine reads; "IN (NULL)" matches nothing everywhere.
+    Data1->setRecordSource(kReviewHead + (ids.isEmpty() ? QStringLiteral("NULL") : ids.join(u',')) + kReviewTail);
     Data1->refresh();
     setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(ids.size()));
 }

@@ -6,6 +6,8 @@
 #include "data/database.h"
 #include "data/namekey.h"
 #include "data/newdatabase.h"
+#include "data/copydatabase.h"
+#include "data/serverlocation.h"
 #include "import/staffchecks.h"
 
 #include <QDir>
@@ -284,6 +286,7 @@ private:
     static StaffLookups lookups(Database &db);
     void verify(const QString &path);
     void putInPlace(const QString &built);
+    void putOnServer(const QString &built, const QString &server);
     void progress(qint64 rowsDone);
     void read();
     ImportReport::Record &record(const QString &table, qint64 row);
@@ -675,6 +678,10 @@ void Importer::verify(const QString &path)
 void Importer::putInPlace(const QString &built)
 {
     const QString current = databasePath(m_options.programFolder);
+    if (isServerLocation(current)) {
+        putOnServer(built, current);
+        return;
+    }
     namespace fs = std::filesystem;
     const fs::path target(QFile::encodeName(current).toStdString());
     std::error_code ec;
@@ -708,6 +715,36 @@ void Importer::putInPlace(const QString &built)
     m_report.database = current;
 }
 
+void Importer::putOnServer(const QString &built, const QString &server)
+{
+    // What the server held is kept first as a file in the program's folder
+    // under a dated name, as a file's import keeps the one it replaces.
+    QString copy;
+    const std::optional<qint64> held = currentStaffCount(m_options.programFolder);
+    if (held && *held > 0) {
+        const QString stamp = m_report.finished.toString(u"yyyy-MM-dd-HHmmss"_s);
+        for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy); ++n)
+            copy = QDir(m_options.programFolder).filePath(u"DataSchoolIn-%1%2.mdb"_s.arg(stamp, n == 1 ? QString() : u"-%1"_s.arg(n)));
+        CopyOptions keep;
+        keep.filePassword = m_password;
+        copyDatabase(server, copy, keep);
+    }
+    // One transaction on the server: every table or none.
+    CopyOptions options;
+    options.replace = true;
+    options.filePassword = m_password;
+    try {
+        copyDatabase(built, server, options);
+    } catch (const EngineError &) {
+        if (!copy.isEmpty())
+            QFile::remove(copy);
+        throw;
+    }
+    QFile::remove(built);
+    m_report.previousCopy = copy;
+    m_report.database = server;
+}
+
 ImportReport Importer::run()
 {
     m_report.source = QFileInfo(m_options.source).absoluteFilePath();
@@ -733,7 +770,10 @@ ImportReport Importer::run()
 
     read();
 
-    const QString folder = QFileInfo(databasePath(m_options.programFolder)).absolutePath();
+    // A server's import is built in the program's folder, then copied onto it.
+    const QString folder = isServerLocation(databasePath(m_options.programFolder))
+                               ? QFileInfo(m_options.programFolder).absoluteFilePath()
+                               : QFileInfo(databasePath(m_options.programFolder)).absolutePath();
     // What an import killed half way left behind; the caller holds the
     // database lock, so no other import is writing one now.
     QDir here(folder);
@@ -793,7 +833,7 @@ bool accessPasswordAccepted(const QString &source, const QString &programFolder,
 std::optional<qint64> currentStaffCount(const QString &programFolder)
 {
     const QString path = databasePath(programFolder);
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+    if (!isServerLocation(path) && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return 0;
     try {
         auto db = Database::open(path, databasePassword(programFolder), true);

@@ -267,6 +267,9 @@ ReportDocument ReportEngine::build()
                                    : m_databasePath;
         std::shared_ptr<Database> db =
             Database::open(dbPath, passwordFromConnect(m_connect), /*readOnly=*/true);
+        // Every query of one report reads the same moment of the records,
+        // whatever other clerks store meanwhile, and writes nothing.
+        Transaction snapshot(*db, Transaction::Kind::Snapshot);
         for (const ReportQuery &q : std::as_const(def.queries)) {
             QStringList wanted;
             if (!htmlNames.contains(q.name)) {

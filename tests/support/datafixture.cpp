@@ -5,6 +5,10 @@
 #include "seed.h"
 
 #include "data/databaselock.h"
+#include "data/copydatabase.h"
+#include "testserver.h"
+
+#include <QSettings>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,7 +25,21 @@
 
 DataFixture::DataFixture()
 {
-    createDatabase(dbPath(), databasePassword(m_dir.path()));
+    createDatabase(databaseFilePath(m_dir.path()), databasePassword(m_dir.path()));
+    // The same tests on a server: the fresh file is copied onto a new
+    // database of the test's private cluster, and the folder's settings
+    // name it, so the windows and the fixture work on it as a clerk.
+    if (qEnvironmentVariable("VELMORA_TEST_ENGINE") == QLatin1String("server")) {
+        TestServer *server = TestServer::instance();
+        if (!server)
+            qFatal("the private PostgreSQL cluster did not start");
+        const QString name = server->newDatabase();
+        CopyOptions options;
+        options.filePassword = databasePassword(m_dir.path());
+        copyDatabase(databaseFilePath(m_dir.path()), server->uri(name), options);
+        QSettings settings(QDir(m_dir.path()).filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("database/location"), server->uri(name, QStringLiteral("clerk1")));
+    }
 }
 
 DataFixture::~DataFixture() = default;

@@ -1,0 +1,236 @@
+#include "data/copydatabase.h"
+
+#include "data/database.h"
+#include "data/namekey.h"
+#include "data/newdatabase.h"
+#include "data/serverlocation.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', u"\"\""_s);
+    return u'"' + q + u'"';
+}
+
+QString resourceText(const QString &name)
+{
+    QFile file(u":/seed/"_s + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(u"ملف الإنشاء %1 غير موجود في البرنامج"_s.arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+// The fields both sides keep themselves (a server's own bookkeeping and the
+// order it keeps of names are left to each side).
+QStringList commonColumns(Database &source, Database &target, const QString &table)
+{
+    QStringList targetNames;
+    for (const ColumnInfo &c : target.columnInfo(table))
+        if (!c.derived)
+            targetNames << c.name;
+    QStringList out;
+    for (const ColumnInfo &c : source.columnInfo(table))
+        if (!c.derived && targetNames.contains(c.name, Qt::CaseInsensitive))
+            out << c.name;
+    return out;
+}
+
+// One value as the digest reads it: the same on both engines for the same
+// stored value, different for anything that changed.
+void addToDigest(QCryptographicHash &hash, const QVariant &v)
+{
+    QByteArray bytes;
+    if (!v.isValid() || v.isNull()) {
+        bytes = "\x01N";
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            bytes = "\x01I" + QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            bytes = "\x01R" + QByteArray::number(v.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            bytes = "\x01B" + v.toByteArray().toHex();
+            break;
+        default:
+            bytes = "\x01T" + v.toString().toUtf8();
+        }
+    }
+    hash.addData(QByteArray::number(bytes.size()) + bytes);
+}
+
+struct TableFigure
+{
+    qint64 rows = 0;
+    QByteArray digest;
+    bool operator==(const TableFigure &o) const { return rows == o.rows && digest == o.digest; }
+};
+
+TableFigure figure(Database &db, const QString &table, const QStringList &columns)
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names << quoted(c);
+    auto st = db.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), quoted(table), quoted(u"ID"_s)));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TableFigure f;
+    while (st.step()) {
+        ++f.rows;
+        for (int i = 0; i < columns.size(); ++i)
+            addToDigest(hash, st.value(i));
+    }
+    f.digest = hash.result();
+    return f;
+}
+
+qint64 staffCount(Database &db)
+{
+    if (!db.hasTable(u"Data2009"_s))
+        return 0;
+    auto st = db.prepare(u"SELECT count(*) FROM Data2009"_s);
+    return st.step() ? st.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+void writeServerSchema(Database &db)
+{
+    try {
+        db.exec(resourceText(u"server-schema.sql"_s));
+    } catch (const EngineError &e) {
+        throw EngineError(u"تعذر إنشاء جداول البرنامج في %1: ينشئها مالك قاعدة البيانات، وتلزم مجموعة الموظفين velmora_clerks. %2"_s
+                              .arg(db.shown(), e.message()));
+    }
+}
+
+qint64 copyRows(Database &source, Database &target, const std::function<void(qint64)> &progress)
+{
+    QStringList tables;
+    const QStringList targetTables = target.tables();
+    for (const QString &t : source.tables())
+        if (targetTables.contains(t, Qt::CaseInsensitive))
+            tables << t;
+    if (!tables.contains(u"Data2009"_s, Qt::CaseInsensitive))
+        throw EngineError(u"%1 ليست قاعدة بيانات البرنامج: لا يوجد فيها جدول الموظفين."_s.arg(source.shown()));
+
+    qint64 copied = 0, staff = 0;
+    for (const QString &table : std::as_const(tables)) {
+        const QStringList columns = commonColumns(source, target, table);
+        QStringList names;
+        for (const QString &c : columns)
+            names << quoted(c);
+        target.exec(u"DELETE FROM %1"_s.arg(quoted(table)));
+        // Many rows a statement: a server answers each statement over the
+        // network, and a file needs no more than one.
+        const int perStatement = target.isServer() ? int(qBound(1, 20000 / int(qMax<qsizetype>(1, columns.size())), 500)) : 1;
+        QString oneRow = u"("_s + QStringList(columns.size(), u"?"_s).join(u',') + u')';
+        auto insertSql = [&](int rows) {
+            return u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(table), names.join(u','),
+                                                           QStringList(rows, oneRow).join(u','));
+        };
+        auto full = target.prepare(insertSql(perStatement));
+        auto read = source.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), quoted(table), quoted(u"ID"_s)));
+        QVariantList pending;
+        auto flush = [&](Statement &st, int rows) {
+            for (int i = 0; i < pending.size(); ++i)
+                st.bind(i + 1, pending.at(i));
+            st.run();
+            st.reset();
+            copied += rows;
+            pending.clear();
+            if (progress)
+                progress(copied);
+        };
+        qint64 rowsHere = 0;
+        while (read.step()) {
+            for (int i = 0; i < columns.size(); ++i)
+                pending << read.value(i);
+            ++rowsHere;
+            if (pending.size() == perStatement * columns.size())
+                flush(full, perStatement);
+        }
+        if (!pending.isEmpty()) {
+            const int rows = int(pending.size() / columns.size());
+            auto rest = target.prepare(insertSql(rows));
+            flush(rest, rows);
+        }
+        if (table.compare(u"Data2009"_s, Qt::CaseInsensitive) == 0)
+            staff = rowsHere;
+        if (target.isServer()) {
+            // New rows typed on the server go on from the highest copied key.
+            target.exec(u"SELECT setval(pg_get_serial_sequence('%1', 'ID'), GREATEST((SELECT max(\"ID\") FROM %1), 1), "
+                        u"(SELECT max(\"ID\") FROM %1) IS NOT NULL)"_s.arg(quoted(table)));
+        }
+        if (!(figure(source, table, columns) == figure(target, table, columns)))
+            throw EngineError(u"لم تطابق نسخة الجدول %1 أصلها (عدد السجلات أو محتواها)، فلم يحفظ شيء."_s.arg(table));
+    }
+    return staff;
+}
+
+qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation, const CopyOptions &options)
+{
+    const bool serverTarget = isServerLocation(targetLocation);
+    if (!serverTarget && !isServerLocation(sourceLocation)
+        && QFileInfo(sourceLocation).absoluteFilePath() == QFileInfo(targetLocation).absoluteFilePath())
+        throw EngineError(u"المصدر والهدف قاعدة بيانات واحدة."_s);
+    if (sourceLocation == targetLocation)
+        throw EngineError(u"المصدر والهدف قاعدة بيانات واحدة."_s);
+
+    auto source = Database::open(sourceLocation, options.filePassword, /*readOnly=*/true);
+    Transaction snapshot(*source, Transaction::Kind::Snapshot);
+
+    if (serverTarget) {
+        auto target = Database::open(targetLocation, QString());
+        Transaction transaction(*target);
+        if (!target->hasTable(u"Data2009"_s))
+            writeServerSchema(*target);
+        else if (staffCount(*target) > 0 && !options.replace)
+            throw EngineError(u"%1 فيها سجلات موظفين؛ لا تستبدل إلا بالخيار --replace."_s.arg(target->shown()));
+        const qint64 staff = copyRows(*source, *target, options.progress);
+        transaction.commit();
+        return staff;
+    }
+
+    // A file: built beside the target and renamed over it when complete.
+    const QFileInfo info(targetLocation);
+    if (info.exists()) {
+        auto existing = Database::open(targetLocation, options.filePassword, true);
+        if (staffCount(*existing) > 0 && !options.replace)
+            throw EngineError(u"الملف %1 فيه سجلات موظفين؛ لا يستبدل إلا بالخيار --replace."_s.arg(shownPath(targetLocation)));
+    }
+    QTemporaryFile temp(info.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(info.fileName())));
+    if (!temp.open())
+        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(shownPath(targetLocation)));
+    const QString tempName = temp.fileName();
+    temp.close();
+    qint64 staff = 0;
+    {
+        auto target = Database::open(tempName, options.filePassword);
+        Transaction transaction(*target);
+        target->exec(resourceText(u"schema.sql"_s));
+        staff = copyRows(*source, *target, options.progress);
+        transaction.commit();
+        NameKey::ensureKeys(*target);
+    }
+    QFile::setPermissions(tempName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    temp.setAutoRemove(false);
+    // rename(2) replaces the old file in one step; nothing half-made is ever seen.
+    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(tempName);
+        throw EngineError(u"تعذر وضع الملف %1 في مكانه."_s.arg(shownPath(targetLocation)));
+    }
+    return staff;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Copies a directorate's records from one database to another: a file to a
+// server, a server to a file, or any two of them. All or nothing: on a
+// server target one transaction, on a file target a new file built beside
+// it and renamed over it at the end. Before anything is kept, every table's
+// row count and a digest of every row are compared on both sides.
+//
+// A target that holds staff is replaced only when `replace` is set. A
+// server database without the program's tables gets them first (its owner
+// runs this; the clerks' group gets its rights in the same step). Throws an
+// Arabic EngineError; the target is then as it was.
+struct CopyOptions
+{
+    bool replace = false;
+    QString filePassword;                 // for a file on either side
+    std::function<void(qint64)> progress; // rows copied so far
+};
+// Returns the number of staff records copied.
+qint64 copyDatabase(const QString &source, const QString &target, const CopyOptions &options);
+
+// The same, into an open target inside the caller's transaction (the
+// import into a server, the backup from one).
+class Database;
+qint64 copyRows(Database &source, Database &target, const std::function<void(qint64)> &progress = {});
+
+// Makes the program's tables in an open, empty server database (in the
+// caller's transaction).
+void writeServerSchema(Database &db);
