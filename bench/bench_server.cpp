@@ -149,6 +149,16 @@ int main(int argc, char **argv)
     report("Label31 switch to alphabetical", toNames);
     form->close();
 
+    // MoveNext of the data layer: the row read when it becomes current.
+    {
+        DataControl dc;
+        dc.setDatabaseName(clerk);
+        dc.setRecordSource(QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"));
+        dc.refresh();
+        Recordset &rs = dc.recordset();
+        report("Recordset::moveNext (data layer)", timeIt(1000, [&] { rs.moveNext(); }),
+               QStringLiteral("   target p99 < 2 ms"));
+    }
     // A commit: one edited field stored through the data control.
     {
         DataControl dc;

@@ -231,9 +231,10 @@ CommandLine CommandLine::parse(const QStringList &args)
         c.replace = parser.isSet(o.replace);
         return c;
     }
-    for (const QCommandLineOption *opt : {&o.password, &o.replace})
-        if (parser.isSet(*opt))
-            return usage(u"الخيار --%1 يصحب --import وحده."_s.arg(opt->names().constFirst()));
+    if (parser.isSet(o.password))
+        return usage(u"الخيار --password يصحب --import وحده."_s);
+    if (parser.isSet(o.replace))
+        return usage(u"الخيار --replace يصحب --import أو --copy-from أو --backup."_s);
     if (report) {
         if (!parser.isSet(o.pdf) && !parser.isSet(o.xlsx))
             return usage(u"حدد الملف الناتج بالخيار --pdf أو --xlsx."_s);

@@ -154,10 +154,14 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
             if (progress)
                 progress(copied);
         };
+        // The source's digest is taken as it is read, the target's after.
+        QCryptographicHash sourceHash(QCryptographicHash::Sha256);
         qint64 rowsHere = 0;
         while (read.step()) {
-            for (int i = 0; i < columns.size(); ++i)
+            for (int i = 0; i < columns.size(); ++i) {
                 pending << read.value(i);
+                addToDigest(sourceHash, pending.constLast());
+            }
             ++rowsHere;
             if (pending.size() == perStatement * columns.size())
                 flush(full, perStatement);
@@ -174,7 +178,7 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
             target.exec(u"SELECT setval(pg_get_serial_sequence('%1', 'ID'), GREATEST((SELECT max(\"ID\") FROM %1), 1), "
                         u"(SELECT max(\"ID\") FROM %1) IS NOT NULL)"_s.arg(quoted(table)));
         }
-        if (!(figure(source, table, columns) == figure(target, table, columns)))
+        if (!(TableFigure{rowsHere, sourceHash.result()} == figure(target, table, columns)))
             throw EngineError(u"لم تطابق نسخة الجدول %1 أصلها (عدد السجلات أو محتواها)، فلم يحفظ شيء."_s.arg(table));
     }
     return staff;

@@ -116,6 +116,16 @@ void TestCommandLine::decides_data()
         u"الخيار --pdf لا يعمل وحده: يصحب --report أو --select."_s);
     row("twice", {u"--report"_s, u"Sdata.rpt"_s, u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, u"o.pdf"_s},
         M::Usage, u"الخيار --report مكرر."_s);
+    const QString server = u"postgresql://clerk1@dbhost/velmora"_s;
+    row("windows on a server", {u"--database"_s, server}, M::Windows);
+    row("report from a server", {u"--database"_s, server, u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s, u"o.pdf"_s}, M::Report);
+    row("copy onto a server", {u"--database"_s, server, u"--copy-from"_s, u"DataSchoolIn.mdb"_s, u"--replace"_s}, M::Copy);
+    row("backup", {u"--backup"_s, u"b.mdb"_s}, M::Backup);
+    row("copy without a target", {u"--copy-from"_s, u"DataSchoolIn.mdb"_s}, M::Usage,
+        u"حدد الهدف بالخيار --database مع --copy-from."_s);
+    row("copy with a report", {u"--database"_s, server, u"--copy-from"_s, u"a.mdb"_s, u"--report"_s, u"Sdata.rpt"_s},
+        M::Usage, u"الأمر --copy-from وحده، لا يجتمع مع --report."_s);
+    row("empty database", {u"--database"_s, u" "_s}, M::Usage, u"القيمة بعد --database فارغة."_s);
     row("report with folder", {u"--report"_s, u"../x/Sdata.rpt"_s, u"--pdf"_s, u"o.pdf"_s}, M::Usage,
         u"اسم ملف التقرير بلا مجلد: التقارير تقرأ من مجلد البرنامج."_s);
 }

@@ -86,7 +86,7 @@ private slots:
         row("empty password", {u"--import"_s, u"old.mdb"_s, u"--password"_s, u""_s}, M::Usage,
             u"القيمة بعد --password فارغة."_s);
         row("password alone", {u"--password"_s, u"x"_s}, M::Usage, u"الخيار --password يصحب --import وحده."_s);
-        row("replace alone", {u"--replace"_s}, M::Usage, u"الخيار --replace يصحب --import وحده."_s);
+        row("replace alone", {u"--replace"_s}, M::Usage, u"الخيار --replace يصحب --import أو --copy-from أو --backup."_s);
         row("with a report", {u"--import"_s, u"old.mdb"_s, u"--report"_s, u"Sdata.rpt"_s, u"--pdf"_s, u"o.pdf"_s},
             M::Usage, u"الاستيراد (--import) أمر وحده، لا يجتمع مع --report أو --select."_s);
         row("with a pdf", {u"--import"_s, u"old.mdb"_s, u"--pdf"_s, u"o.pdf"_s}, M::Usage,
