@@ -28,8 +28,8 @@ std::optional<QString> askServerPassword(const QString &place, bool again)
     QInputDialog dialog;
     dialog.setLayoutDirection(Qt::RightToLeft);
     dialog.setWindowTitle(u"كلمة المرور"_s);
-    dialog.setLabelText(again ? u"كلمة المرور غير صحيحة. اكتب كلمة مرورك للاتصال بـ%1:"_s.arg(place)
-                              : u"اكتب كلمة مرورك للاتصال بـ%1:"_s.arg(place));
+    dialog.setLabelText(again ? u"كلمة المرور غير صحيحة. اكتب كلمة مرورك للاتصال ب%1:"_s.arg(place)
+                              : u"اكتب كلمة مرورك للاتصال ب%1:"_s.arg(place));
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(u"اتصال"_s);
     dialog.setCancelButtonText(u"إلغاء"_s);

@@ -178,6 +178,9 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
             target.exec(u"SELECT setval(pg_get_serial_sequence('%1', 'ID'), GREATEST((SELECT max(\"ID\") FROM %1), 1), "
                         u"(SELECT max(\"ID\") FROM %1) IS NOT NULL)"_s.arg(quoted(table)));
         }
+        // The planner learns the new rows at once, not at the next autovacuum.
+        if (target.isServer())
+            target.exec(u"ANALYZE %1"_s.arg(quoted(table)));
         if (!(TableFigure{rowsHere, sourceHash.result()} == figure(target, table, columns)))
             throw EngineError(u"لم تطابق نسخة الجدول %1 أصلها (عدد السجلات أو محتواها)، فلم يحفظ شيء."_s.arg(table));
     }

@@ -26,7 +26,7 @@ QString serverText(const char *text)
 
 QString lostConnection(const QString &place)
 {
-    return u"انقطع الاتصال بـ%1. ما كتبته باقٍ في النافذة ولم يحفظ؛ أعد الحفظ بعد عودة الخادم."_s.arg(place);
+    return u"انقطع الاتصال ب%1. ما كتبته باقٍ في النافذة ولم يحفظ؛ أعد الحفظ بعد عودة الخادم."_s.arg(place);
 }
 
 // A failed connection said in Arabic, naming the database and its host.
@@ -35,26 +35,35 @@ EngineError connectionError(PGconn *conn, const ServerAddress &address, bool ask
     const QString place = address.shown();
     const QString text = serverText(PQerrorMessage(conn));
     if (PQconnectionNeedsPassword(conn) && !askedPassword)
-        return EngineError(u"يلزم كلمة مرور للاتصال بـ%1: ضعها في الملف %2 أو في المتغير %3، أو افتح البرنامج بنوافذه ليسألك عنها."_s
+        return EngineError(u"يلزم كلمة مرور للاتصال ب%1: ضعها في الملف %2 أو في المتغير %3، أو افتح البرنامج بنوافذه ليسألك عنها."_s
                                .arg(place, leftToRight(u"~/.pgpass"_s), leftToRight(u"PGPASSWORD"_s)));
     if (PQconnectionUsedPassword(conn) && text.contains(u"password"_s, Qt::CaseInsensitive))
-        return EngineError(u"كلمة المرور غير صحيحة للاتصال بـ%1."_s.arg(place));
+        return EngineError(u"كلمة المرور غير صحيحة للاتصال ب%1."_s.arg(place));
     if (text.contains(u"SSL"_s))
-        return EngineError(u"رُفض الاتصال بـ%1: لا يقبل الخادم اتصالاً مشفراً (TLS)، والبرنامج لا يرسل سجلات المكتب إلى جهاز آخر دون تشفير."_s
+        return EngineError(u"رُفض الاتصال ب%1: لا يقبل الخادم اتصالاً مشفراً (TLS)، والبرنامج لا يرسل سجلات المكتب إلى جهاز آخر دون تشفير."_s
                                .arg(place));
     if (text.contains(u"does not exist"_s))
         return EngineError(u"%1 غير موجودة، أو لا يعرف الخادم اسم المستخدم %2."_s.arg(place, leftToRight(address.user)));
-    return EngineError(u"تعذر الاتصال بـ%1: الخادم لا يرد. تأكد من تشغيله ومن الشبكة ثم أعد المحاولة."_s.arg(place), kState);
+    return EngineError(u"تعذر الاتصال ب%1: الخادم لا يرد. تأكد من تشغيله ومن الشبكة ثم أعد المحاولة."_s.arg(place), kState);
 }
 
 PGconn *connectWith(const ServerAddress &address, const std::optional<QByteArray> &password)
 {
     std::vector<QByteArray> keys, values;
     auto has = [&](const QByteArray &key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+    // The program's statements are short; compiling them (JIT) costs more
+    // than it saves, ten times over for a report's totals.
+    QByteArray options = "-c jit=off";
     for (const auto &[key, value] : address.options) {
+        if (key == "options") {
+            options = value + ' ' + options;
+            continue;
+        }
         keys.push_back(key);
         values.push_back(value);
     }
+    keys.push_back("options");
+    values.push_back(options);
     if (!has("application_name")) { keys.push_back("application_name"); values.push_back("Velmora"); }
     if (!has("connect_timeout")) { keys.push_back("connect_timeout"); values.push_back("10"); }
     keys.push_back("client_encoding");
@@ -463,7 +472,7 @@ std::unique_ptr<Engine> openServerEngine(const QString &uri)
             const auto password = askPassword(address.shown(), asked);
             if (!password) {
                 PQfinish(conn);
-                throw EngineError(u"لم تدخل كلمة المرور للاتصال بـ%1."_s.arg(address.shown()));
+                throw EngineError(u"لم تدخل كلمة المرور للاتصال ب%1."_s.arg(address.shown()));
             }
             asked = true;
             given = password->toUtf8();
@@ -482,7 +491,7 @@ std::unique_ptr<Engine> openServerEngine(const QString &uri)
     });
     if (!address.local && !disabled && !PQsslInUse(conn)) {
         PQfinish(conn);
-        throw EngineError(u"رُفض الاتصال بـ%1: الاتصال غير مشفر (TLS)."_s.arg(address.shown()));
+        throw EngineError(u"رُفض الاتصال ب%1: الاتصال غير مشفر (TLS)."_s.arg(address.shown()));
     }
     if (asked)
         typed.insert(uri, given);
