@@ -78,6 +78,7 @@ int main(int argc, char *argv[])
     });
     setNoticeHandler([](const QString &message) { platform().showMessage(message); });
     setPasswordQuestion(askServerPassword);
+    setConflictQuestion(askAboutConflict);
     registerProgramWindows();
 
     setStartedAfterFontInstall(command.afterFontInstall);

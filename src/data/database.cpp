@@ -56,6 +56,7 @@ void Statement::reset() { m_cursor->reset(); }
 int Statement::columnCount() const { return m_cursor->columnCount(); }
 QString Statement::columnName(int i) const { return m_cursor->columnName(i); }
 QVariant Statement::value(int i) const { return m_cursor->value(i); }
+qint64 Statement::changes() const { return m_cursor->changes(); }
 
 // ----------------------------------------------------------------- Database
 

@@ -40,6 +40,7 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     QVariant value(int i) const;
+    qint64 changes() const; // rows an INSERT, UPDATE or DELETE just wrote
 
 private:
     std::shared_ptr<Database> m_db;

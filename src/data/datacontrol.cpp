@@ -3,6 +3,7 @@
 #include "data/namekey.h"
 
 #include <QDir>
+#include <optional>
 #include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -127,6 +128,7 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     // A server keeps the order of names itself (the key is its own column).
     m_nameKeyColumn = m_nameColumn.isEmpty() || m_derived.contains(QStringLiteral("namekey"))
                           ? QString() : m_columnByLower.value(QStringLiteral("namekey"));
+    m_versionColumn = m_columnByLower.value(QStringLiteral("rowversion"));
     m_keys = std::move(keys);
     m_pos = m_keys.empty() ? -1 : 0;
     readCurrent();
@@ -191,12 +193,19 @@ void Recordset::commitPending()
         }
         // On failure the new row and its edits stay as they are, to be stored later.
         writing(QStringLiteral("لم يحفظ السجل."), [&] {
+            std::optional<Transaction> guarded;
+            if (!m_uniqueField.isEmpty() && m_edits.contains(m_uniqueField)) {
+                guarded.emplace(*m_db);
+                requireUnique(-1);
+            }
             auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             int i = 1;
             for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
                 st.bind(i++, storable(it.key(), it.value()));
             st.run();
+            if (guarded)
+                guarded->commit();
         });
         // The stored row stays current, at the end of the keyset until the next re-read.
         m_keys.push_back(m_db->lastInsertId());
@@ -209,26 +218,165 @@ void Recordset::commitPending()
     }
     if (m_edits.isEmpty() || m_pos < 0 || m_pos >= int(m_keys.size()))
         return;
-    QStringList sets;
-    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
-        sets << quoted(it.key()) + QStringLiteral("=?");
     const qint64 key = m_keys[size_t(m_pos)];
-    // On failure the edits stay pending, to be stored later.
-    writing(QStringLiteral("لم يحفظ السجل."), [&] {
-        auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(quoted(m_table), sets.join(QLatin1Char(','))));
-        int i = 1;
-        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-            st.bind(i++, storable(it.key(), it.value()));
-            m_cache[it.key()].remove(key);
-        }
-        st.bind(i, key);
-        st.run();
-    });
+    if (!storeEdits(key)) {
+        settleConflict(key);
+        return;
+    }
     const bool renamed = m_edits.contains(m_nameColumn);
     m_edits.clear();
     if (renamed)
         keepNameKey(key);
     readCurrent();
+}
+
+bool Recordset::storeEdits(qint64 key)
+{
+    QStringList sets;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        sets << quoted(it.key()) + QStringLiteral("=?");
+    // On a server the row must still be the one read: another clerk's
+    // store in between shows as a version that no longer matches.
+    const bool versioned = !m_versionColumn.isEmpty() && m_row.contains(m_versionColumn);
+    bool stored = false;
+    // On failure the edits stay pending, to be stored later.
+    writing(QStringLiteral("لم يحفظ السجل."), [&] {
+        std::optional<Transaction> guarded;
+        if (!m_uniqueField.isEmpty() && m_edits.contains(m_uniqueField)) {
+            guarded.emplace(*m_db);
+            requireUnique(key);
+        }
+        auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?%3")
+                                    .arg(quoted(m_table), sets.join(QLatin1Char(',')),
+                                         versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString()));
+        int i = 1;
+        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+            st.bind(i++, storable(it.key(), it.value()));
+            m_cache[it.key()].remove(key);
+        }
+        st.bind(i++, key);
+        if (versioned)
+            st.bind(i, m_row.value(m_versionColumn));
+        st.run();
+        stored = !versioned || st.changes() > 0;
+        if (guarded)
+            guarded->commit();
+    });
+    return stored;
+}
+
+void Recordset::requireUnique(qint64 key)
+{
+    const QVariant value = m_edits.value(m_uniqueField);
+    if (value.toString().trimmed().isEmpty())
+        return;
+    // Every clerk storing this value waits here for the others, until
+    // their transactions end; then the look below sees what they stored.
+    if (m_db->isServer()) {
+        auto lock = m_db->prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"));
+        lock.bind(1, m_uniqueField + QLatin1Char(':') + value.toString());
+        lock.run();
+    }
+    auto st = m_db->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND ID <> ? LIMIT 1")
+                                .arg(quoted(m_table), quoted(m_uniqueField)));
+    st.bind(1, value);
+    st.bind(2, key);
+    if (st.step())
+        throw EngineError(m_uniqueMessage, EngineError::Kind::FileState);
+}
+
+void Recordset::setUniqueField(const QString &field, const QString &message)
+{
+    m_uniqueField = m_db ? column(field) : field;
+    m_uniqueMessage = message;
+}
+
+namespace {
+std::function<ConflictChoice(const RecordConflict &)> &conflictQuestion()
+{
+    static std::function<ConflictChoice(const RecordConflict &)> question;
+    return question;
+}
+} // namespace
+
+void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> question)
+{
+    conflictQuestion() = std::move(question);
+}
+
+void Recordset::settleConflict(qint64 key)
+{
+    for (;;) {
+        RecordConflict conflict;
+        conflict.table = m_table;
+        conflict.key = key;
+        conflict.mine = m_edits;
+        auto st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(quoted(m_table)));
+        st.bind(1, key);
+        conflict.deleted = !st.step();
+        if (!conflict.deleted) {
+            for (int i = 0; i < st.columnCount(); ++i)
+                conflict.theirs.insert(st.columnName(i), st.value(i));
+            conflict.changedBy = conflict.theirs.value(QStringLiteral("ChangedBy")).toString();
+            conflict.changedAt = conflict.theirs.value(QStringLiteral("ChangedAt")).toString();
+        }
+        const ConflictChoice choice = conflictQuestion() ? conflictQuestion()(conflict) : ConflictChoice::Undecided;
+        switch (choice) {
+        case ConflictChoice::KeepTheirs:
+        case ConflictChoice::Drop:
+            m_edits.clear();
+            if (conflict.deleted) {
+                // The record is gone for this clerk too; the one after it is shown.
+                m_keys.erase(m_keys.begin() + m_pos);
+                if (m_pos >= int(m_keys.size()))
+                    m_pos = int(m_keys.size()) - 1;
+            }
+            readCurrent();
+            emit m_owner.currentChanged();
+            return;
+        case ConflictChoice::StoreMine:
+            if (conflict.deleted)
+                break;
+            m_row = conflict.theirs; // the version now stored is the one overwritten
+            if (storeEdits(key)) {
+                const bool renamed = m_edits.contains(m_nameColumn);
+                m_edits.clear();
+                if (renamed)
+                    keepNameKey(key);
+                readCurrent();
+                emit m_owner.currentChanged();
+                return;
+            }
+            continue; // changed again meanwhile: asked again
+        case ConflictChoice::StoreAsNew: {
+            if (!conflict.deleted)
+                break;
+            // What the clerk saw (the record as read, with the typing over it)
+            // becomes a new record; the server gives it a new key.
+            QVariantMap values = m_row;
+            for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+                values.insert(it.key(), it.value());
+            values.remove(QStringLiteral("ID"));
+            for (const QString &c : std::as_const(m_columns))
+                if (m_derived.contains(c.toLower()) || c == m_versionColumn || c == QStringLiteral("ChangedBy")
+                    || c == QStringLiteral("ChangedAt"))
+                    values.remove(c);
+            m_edits = values;
+            m_newRow = true;
+            m_posBeforeNew = m_pos;
+            m_keys.erase(m_keys.begin() + m_pos);
+            commitPending();
+            emit m_owner.currentChanged();
+            return;
+        }
+        case ConflictChoice::Undecided:
+            break;
+        }
+        throw EngineError(conflict.deleted
+                              ? QStringLiteral("حذف موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات.")
+                              : QStringLiteral("غيّر موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات."),
+                          EngineError::Kind::FileState);
+    }
 }
 
 void Recordset::keepNameKey(qint64 key)
@@ -262,6 +410,15 @@ void Recordset::moveTo(int index)
     m_newRow = false;
     m_edits.clear();
     readCurrent();
+    // Another clerk deleted the record since the list was read: it is
+    // left out, and the clerk told in a line.
+    if (m_row.isEmpty() && m_pos >= 0 && m_pos < int(m_keys.size())) {
+        m_keys.erase(m_keys.begin() + m_pos);
+        if (m_pos >= int(m_keys.size()))
+            m_pos = int(m_keys.size()) - 1;
+        readCurrent();
+        noticeHandling(QStringLiteral("سجل حذفه موظف آخر فلم يعد في القائمة؛ عرض البرنامج الذي يليه."));
+    }
     emit m_owner.currentChanged();
 }
 

@@ -7,10 +7,34 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class DataControl;
+
+// What a clerk is asked when the record they were editing was changed or
+// deleted by another clerk since they read it (a server's row version told).
+struct RecordConflict
+{
+    QString table;
+    qint64 key = 0;
+    bool deleted = false;   // gone: stored again as a new record, or dropped
+    QString changedBy;      // who changed it last, and when (as stored)
+    QString changedAt;
+    QVariantMap theirs;     // the record as stored now (empty when deleted)
+    QVariantMap mine;       // what this clerk typed, still in the boxes
+};
+enum class ConflictChoice {
+    Undecided,  // nothing is stored; the typing stays pending
+    KeepTheirs, // this clerk's typing is dropped, the stored record shown
+    StoreMine,  // this clerk's values are stored over the other's
+    StoreAsNew, // (deleted) what this clerk sees is stored as a new record
+    Drop,       // (deleted) the typing is dropped with the record
+};
+// Installed by the windows (and the tests); without it a conflict is an
+// error of kind FileState and the typing stays pending.
+void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> question);
 
 // The rows of a data control's record source. Only the row keys are held
 // (a keyset); a row's fields are read when it becomes current or is shown.
@@ -52,6 +76,14 @@ public:
     // (lookup tables) that are shown whole; valueAt() then needs no query.
     void preload(const QStringList &names) const;
 
+    // A field whose new values no two records may share (the national ID):
+    // each store of a new value checks, under a lock of the server that
+    // every clerk's store of the same value takes, that no other record
+    // holds it; when one does, nothing is stored and `message` is raised
+    // (an error of kind FileState), the typing left in place. Records that
+    // already share a value keep it.
+    void setUniqueField(const QString &field, const QString &message);
+
 private:
     friend class DataControl;
     void load(const std::shared_ptr<Database> &db, const QString &source);
@@ -63,6 +95,9 @@ private:
     QString column(const QString &name) const; // real name, any case; throws when absent
     QVariant storable(const QString &column, const QVariant &value) const;
     void keepNameKey(qint64 key);
+    bool storeEdits(qint64 key);                 // false: the row version did not match
+    void settleConflict(qint64 key);
+    void requireUnique(qint64 key);
 
     DataControl &m_owner;
     std::shared_ptr<Database> m_db;
@@ -74,6 +109,8 @@ private:
     QSet<QString> m_numberColumns; // declared INTEGER/REAL/NUMERIC
     QVariantMap m_defaults;        // what a new row starts with
     QSet<QString> m_derived;       // kept by the database itself, lower case
+    QString m_versionColumn;       // a server's row version, when the table has one
+    QString m_uniqueField, m_uniqueMessage;
     std::vector<qint64> m_keys;
     int m_pos = -1;
     int m_posBeforeNew = -1;

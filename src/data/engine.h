@@ -20,6 +20,7 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int i) const = 0;
     virtual QVariant value(int i) const = 0;
+    virtual qint64 changes() const = 0; // rows written by the statement just run
 };
 
 class Engine

@@ -107,6 +107,10 @@ public:
         return QString::fromUtf8(PQfname(m_result, i));
     }
     QVariant value(int i) const override;
+    qint64 changes() const override
+    {
+        return m_result ? QByteArray(PQcmdTuples(m_result)).toLongLong() : 0;
+    }
 
 private:
     void clear()

@@ -93,6 +93,7 @@ public:
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
     QString columnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
     QVariant value(int i) const override;
+    qint64 changes() const override;
 
 private:
     FileEngine &m_engine;
@@ -248,6 +249,11 @@ bool FileCursor::step()
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_engine.m_db));
     sqlite3_reset(m_stmt);
     throw engineError(rc, text, m_engine.m_path, u"تعذر تنفيذ الاستعلام"_s);
+}
+
+qint64 FileCursor::changes() const
+{
+    return sqlite3_changes(m_engine.m_db);
 }
 
 QVariant FileCursor::value(int i) const

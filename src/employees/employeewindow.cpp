@@ -152,6 +152,9 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
 
         const QString folder = platform().programFolder();
         openProgramData(Data1, QStringLiteral("Data2009"));
+        // The duplicate test as the ID is typed cannot see another clerk
+        // typing the same ID at the same moment; the store itself checks again.
+        Data1->recordset().setUniqueField(QStringLiteral("Num14"), kMsgDuplicateId);
 
         const QList<QPair<DataControl *, QString>> lookups = {
             {Data2, QStringLiteral("TheKind")}, {Data3, QStringLiteral("TopTitel")},
