@@ -31,6 +31,9 @@ void drawChart(QPainter &p, const ReportDocument &doc, const ReportChart &data, 
     scene.addItem(chart);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
+    // The theme's ground is a gradient from white to white: plain white is
+    // the same on paper, and a PDF page has no gradient to draw.
+    chart->setBackgroundBrush(Qt::white);
     chart->setDropShadowEnabled(false);
     chart->setMargins(QMargins(4, 4, 4, 4));
     if (doc.arabicIndic) {

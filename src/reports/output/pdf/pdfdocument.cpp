@@ -20,7 +20,7 @@ void PdfEngine::startPage()
     m_page.reserve(1 << 16);
     m_fill = m_stroke = QColor();
     m_lineWidth = -1;
-    m_strokeStyle = -1;
+    m_strokeStyle.clear();
     m_clipOpen = false;
     // Pixels from the top left corner onto the page's points.
     m_page += "q ";

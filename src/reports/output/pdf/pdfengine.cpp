@@ -7,7 +7,7 @@
 #include <cmath>
 
 PdfEngine::PdfEngine(const QString &path, QSizeF pagePt, qreal scale)
-    : QPaintEngine(AllFeatures), m_objects(path), m_pagePt(pagePt), m_scale(scale)
+    : QPaintEngine(kDrawn), m_objects(path), m_pagePt(pagePt), m_scale(scale)
 {
     m_pagesObject = m_objects.reserve();
     m_resourcesObject = m_objects.reserve();
@@ -142,19 +142,31 @@ void PdfEngine::drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr)
 void PdfEngine::drawImage(const QRectF &r, const QImage &source, const QRectF &sr,
                           Qt::ImageConversionFlags)
 {
-    const QImage image = source.copy(sr.toRect()).convertToFormat(QImage::Format_RGB888);
+    const QImage part = source.copy(sr.toRect());
+    const QImage image = part.convertToFormat(QImage::Format_RGB888);
     if (image.isNull())
         return;
     QByteArray rgb;
     rgb.reserve(image.width() * image.height() * 3);
     for (int y = 0; y < image.height(); ++y)
         rgb.append(reinterpret_cast<const char *>(image.constScanLine(y)), image.width() * 3);
+    const QByteArray size = " /Width " + QByteArray::number(image.width()) + " /Height "
+                            + QByteArray::number(image.height()) + " /BitsPerComponent 8";
+    // What the painter drew with transparency comes as an image with an
+    // alpha channel: it goes with its mask, the page showing through.
+    QByteArray mask;
+    if (part.hasAlphaChannel()) {
+        const QImage alpha = part.convertToFormat(QImage::Format_Alpha8);
+        QByteArray levels;
+        levels.reserve(alpha.width() * alpha.height());
+        for (int y = 0; y < alpha.height(); ++y)
+            levels.append(reinterpret_cast<const char *>(alpha.constScanLine(y)), alpha.width());
+        const int maskObject = m_objects.reserve();
+        m_objects.stream(maskObject, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size, levels);
+        mask = " /SMask " + QByteArray::number(maskObject) + " 0 R";
+    }
     const int object = m_objects.reserve();
-    m_objects.stream(object,
-                     "/Type /XObject /Subtype /Image /Width " + QByteArray::number(image.width())
-                         + " /Height " + QByteArray::number(image.height())
-                         + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
-                     rgb);
+    m_objects.stream(object, "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size + mask, rgb);
     const QByteArray name = "Im" + QByteArray::number(m_images.size() + 1);
     m_images.insert(name, object);
     // The image's unit square onto the target, its first row at the top.
@@ -173,7 +185,7 @@ void PdfEngine::applyClip()
         // What the closed state set is gone with it.
         m_fill = m_stroke = QColor();
         m_lineWidth = -1;
-        m_strokeStyle = -1;
+        m_strokeStyle.clear();
     }
     if (!m_clipEnabled || m_clips.isEmpty())
         return;
@@ -218,6 +230,8 @@ void PdfEngine::colour(const QColor &c, QColor &current, const char *op)
 
 void PdfEngine::paintPath(bool fill, bool stroke, Qt::FillRule rule)
 {
+    // A gradient or a pattern reaches here only where the painter does not
+    // emulate it (it is not claimed): its first colour stands for it.
     if (fill) {
         const QGradient *g = m_brush.gradient();
         fillColour(g && !g->stops().isEmpty() ? g->stops().constFirst().second : m_brush.color());
@@ -233,18 +247,22 @@ void PdfEngine::paintPath(bool fill, bool stroke, Qt::FillRule rule)
             number(m_page, w);
             m_page += "w ";
         }
-        // Ends, corners and dashes as the pen has them, said once.
+        // Ends, corners and dashes as the pen has them, said once. A dash
+        // pattern is in widths of the pen (a thin pen counts as one pixel).
         const int cap = m_pen.capStyle() == Qt::RoundCap ? 1 : m_pen.capStyle() == Qt::SquareCap ? 2 : 0;
         const int join = m_pen.joinStyle() == Qt::RoundJoin ? 1 : m_pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
-        const bool dashed = m_pen.style() != Qt::SolidLine;
-        const int stroke = cap | join << 2 | int(dashed) << 4;
-        if (stroke != m_strokeStyle) {
-            m_strokeStyle = stroke;
-            m_page += QByteArray::number(cap) + " J " + QByteArray::number(join) + " j ";
-            m_page += '[';
-            if (dashed)
-                number(m_page, 3 * std::max<qreal>(w, 1));
-            m_page += "] 0 d ";
+        QByteArray style = QByteArray::number(cap) + " J " + QByteArray::number(join) + " j [";
+        const qreal unit = std::max<qreal>(w, 1);
+        if (m_pen.style() != Qt::SolidLine && m_pen.style() != Qt::NoPen) {
+            for (qreal dash : m_pen.dashPattern())
+                number(style, dash * unit);
+        }
+        style += "] ";
+        number(style, m_pen.style() == Qt::SolidLine ? 0 : m_pen.dashOffset() * unit);
+        style += "d ";
+        if (style != m_strokeStyle) {
+            m_strokeStyle = style;
+            m_page += style;
         }
     }
     const bool evenOdd = rule == Qt::OddEvenFill;

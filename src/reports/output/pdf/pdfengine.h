@@ -21,6 +21,14 @@
 class PdfEngine : public QPaintEngine, public GlyphSink
 {
 public:
+    // What the engine draws itself: transformed shapes, paths, images and
+    // text. Gradients, transparency, pattern brushes and blend modes are
+    // not drawn here: the painter emulates them (as an image with its
+    // alpha) or leaves them out.
+    static constexpr PaintEngineFeatures kDrawn{PrimitiveTransform | PixmapTransform
+                                                | PainterPaths | Antialiasing
+                                                | PaintOutsidePaintEvent};
+
     PdfEngine(const QString &path, QSizeF pagePt, qreal scale);
 
     QString title, creator;
@@ -78,7 +86,7 @@ private:
     QBrush m_brush;
     QColor m_fill, m_stroke;
     qreal m_lineWidth = -1;
-    int m_strokeStyle = -1;
+    QByteArray m_strokeStyle; // caps, joins and dashes in force
     bool m_clipOpen = false;
     bool m_clipEnabled = false;
     QList<QPainterPath> m_clips; // page coordinates
