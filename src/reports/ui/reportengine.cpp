@@ -64,7 +64,9 @@ void ReportEngine::run()
 
 void ReportEngine::run(const ReportRequest &request)
 {
-    setReportFileName(request.definition);
+    // A request is read afresh, as the old control read its definition
+    // again before each run.
+    m_prepared.reset();
     m_request = request;
     m_connect = QStringLiteral(";Pwd=") + request.password;
     run();
