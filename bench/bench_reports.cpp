@@ -11,8 +11,9 @@
 
 #include "data/database.h"
 #include "data/engineerror.h"
-#include "reports/reportengine.h"
-#include "reports/workbook.h"
+#include "reports/output/reportoutput.h"
+#include "reports/output/reportpdf.h"
+#include "reports/output/workbook/workbook.h"
 #include "seed.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ double timeRun(const QString &folder, const QString &file, const std::optional<Q
 {
     QElapsedTimer t;
     t.start();
-    ReportEngine::runToPdf(folder, file, title, pdf);
+    runToPdf(folder, file, title, pdf);
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -91,12 +92,9 @@ void benchWorkbook(const QString &folder, const QString &title)
     const long peak = peakKb();
 
     // the same list's data alone, and the workbook alone
-    ReportEngine rt;
-    rt.setConnect(connectString(here));
-    rt.setReportFileName(ReportEngine::reportPath(here, u"Seryy00.rpt"_s));
-    rt.setSelectionFormula(u"{Sery1.Titel}='"_s + title + u"'"_s);
+    const ReportRequest request = ReportRequest::forProgram(here, u"Seryy00.rpt"_s, title);
     t.restart();
-    const ReportDocument doc = rt.build();
+    const ReportDocument doc = ReportOutput::build(request);
     const double data = t.nsecsElapsed() / 1e9;
     qsizetype listed = 0;
     for (const ReportBlock &b : doc.blocks)
@@ -151,12 +149,7 @@ int childRun(const QStringList &args)
     const QString folder = args.at(0), file = args.at(1), pdf = args.last();
     const std::optional<QString> title =
         args.size() == 4 ? std::optional<QString>(args.at(2)) : std::nullopt;
-    ReportEngine engine;
-    engine.setConnect(connectString(folder));
-    engine.setReportFileName(ReportEngine::reportPath(folder, file));
-    if (title)
-        engine.setSelectionFormula(u"{Sery1.Titel}='"_s + *title + u"'"_s);
-    const int pages = writeReportPdf(engine.build(), pdf);
+    const int pages = writeReportPdf(ReportOutput::build(ReportRequest::forProgram(folder, file, title)), pdf);
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     const double cpu = u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec
@@ -217,13 +210,10 @@ int main(int argc, char **argv)
         // the same list's data alone (queries and templates), without paper
         double data = 0;
         {
-            ReportEngine rt;
-            rt.setConnect(connectString(folder));
-            rt.setReportFileName(ReportEngine::reportPath(folder, u"Seryy00.rpt"_s));
-            rt.setSelectionFormula(u"{Sery1.Titel}='"_s + title + u"'"_s);
+            const ReportRequest request = ReportRequest::forProgram(folder, u"Seryy00.rpt"_s, title);
             QElapsedTimer t;
             t.start();
-            const ReportDocument doc = rt.build();
+            const ReportDocument doc = ReportOutput::build(request);
             data = t.nsecsElapsed() / 1e9;
         }
         const double stats = timeRun(folder, u"EhsaaN.rpt"_s, std::nullopt,

@@ -8,7 +8,8 @@
 #include "data/datacontrol.h"
 #include "employees/employeewindow.h"
 #include "form3kit.h"
-#include "reports/reportengine.h"
+#include "reports/output/reportoutput.h"
+#include "reports/output/reportpdf.h"
 #include "seed.h"
 #include "testserver.h"
 #include "testsupport.h"
@@ -101,9 +102,9 @@ int main(int argc, char **argv)
         std::vector<double> onFile, onServer;
         for (int i = 0; i < 2; ++i) {
             setDatabaseLocationOverride(QString());
-            onFile.push_back(timeIt(1, [&] { ReportEngine::runToPdf(fx.folder(), QLatin1String(r.file), r.title, out.filePath(QStringLiteral("f.pdf"))); }).front());
+            onFile.push_back(timeIt(1, [&] { runToPdf(fx.folder(), QLatin1String(r.file), r.title, out.filePath(QStringLiteral("f.pdf"))); }).front());
             setDatabaseLocationOverride(clerk);
-            onServer.push_back(timeIt(1, [&] { ReportEngine::runToPdf(fx.folder(), QLatin1String(r.file), r.title, out.filePath(QStringLiteral("s.pdf"))); }).front());
+            onServer.push_back(timeIt(1, [&] { runToPdf(fx.folder(), QLatin1String(r.file), r.title, out.filePath(QStringLiteral("s.pdf"))); }).front());
         }
         const double f = percentile(onFile, 0.5), s = percentile(onServer, 0.5);
         std::printf("%-40s file %8.1f ms   server %8.1f ms   ratio %.2f (target <= 1.5)\n",

@@ -8,10 +8,10 @@
 #include "data/serverlocation.h"
 #include "kit/platform.h"
 #include "data/engineerror.h"
-#include "reports/reportchoice.h"
-#include "reports/reportdefinition.h"
-#include "reports/reportengine.h"
-#include "reports/workbook.h"
+#include "reports/model/reportdefinition.h"
+#include "reports/model/reportrequest.h"
+#include "reports/output/reportoutput.h"
+#include "reports/ui/reportchoice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -293,7 +293,7 @@ int CommandLine::run(const QString &programFolder) const
     case Mode::Report: {
         try {
             // A list without its title would print an empty list and call it done.
-            if (!title && takesTitle(ReportDefinition::load(ReportEngine::reportPath(programFolder, report)))) {
+            if (!title && takesTitle(ReportDefinition::load(ReportRequest::forProgram(programFolder, report).definition))) {
                 say(u"التقرير %1 كشف لعنوان: حدد العنوان بالخيار --title.\n"_s.arg(report) + usageLine());
                 return 2;
             }
@@ -304,7 +304,7 @@ int CommandLine::run(const QString &programFolder) const
         int status = 0;
         if (!pdf.isEmpty()) {
             try {
-                ReportEngine::runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
+                runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
             } catch (const EngineError &e) {
                 say(e.message());
                 status = 1;
@@ -356,7 +356,7 @@ int CommandLine::run(const QString &programFolder) const
         }
     };
     for (const QString &file : files) {
-        write(pdfDir, file, u".pdf"_s, ReportEngine::runToPdf);
+        write(pdfDir, file, u".pdf"_s, runToPdf);
         write(xlsxDir, file, u".xlsx"_s, runToWorkbook);
     }
     return failed ? 1 : 0;

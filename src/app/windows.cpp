@@ -3,7 +3,7 @@
 #include "directorate/directoratewindow.h"
 #include "employees/employeewindow.h"
 #include "kit/navigator.h"
-#include "reports/reportswindow.h"
+#include "reports/ui/reportswindow.h"
 
 void registerProgramWindows()
 {

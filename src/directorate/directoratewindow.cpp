@@ -9,7 +9,7 @@
 #include "kit/navigator.h"
 #include "kit/platform.h"
 #include "kit/progress.h"
-#include "reports/reportengine.h"
+#include "reports/ui/reportengine.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -112,10 +112,7 @@ void DirectorateWindow::command3Click()
         // typed after the print.
         m_data1->refresh();
         keepARow();
-        const QString folder = platform().programFolder();
-        m_rt3->useReport(folder, u"Sdata.rpt"_s);
-        m_rt3->prepare();
-        m_rt3->run();
+        m_rt3->run(ReportRequest::forProgram(platform().programFolder(), u"Sdata.rpt"_s));
     });
     // Also when the print failed: nothing typed next may go without a row.
     trapAll([this] { keepARow(); });

@@ -2,7 +2,8 @@
 #include "directorate/directoratewindow.h"
 #include "kit/navigator.h"
 #include "kit/progress.h"
-#include "reports/reportengine.h"
+#include "reports/model/digits.h"
+#include "reports/ui/reportengine.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 

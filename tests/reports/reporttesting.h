@@ -5,7 +5,7 @@
 
 #include "data/database.h"
 #include "kit/navigator.h"
-#include "reports/reportengine.h"
+#include "reports/ui/reportengine.h"
 
 #include <QCoreApplication>
 #include <QDir>

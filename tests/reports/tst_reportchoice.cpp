@@ -1,4 +1,4 @@
-#include "reports/reportchoice.h"
+#include "reports/ui/reportchoice.h"
 
 #include <QTest>
 

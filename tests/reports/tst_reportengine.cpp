@@ -1,5 +1,9 @@
 #include "data/engineerror.h"
-#include "reports/reportengine.h"
+#include "reports/layout/pagination.h"
+#include "reports/model/digits.h"
+#include "reports/output/reportpdf.h"
+#include "reports/paint/reportpainter.h"
+#include "reports/ui/reportengine.h"
 #include "reporttesting.h"
 #include "testsupport.h"
 

@@ -1,0 +1,53 @@
+#include "reports/build/documentbuilder.h"
+
+#include "kit/progress.h"
+#include "reports/build/chartbuilder.h"
+#include "reports/build/fetchedrows.h"
+#include "reports/build/gridbuilder.h"
+#include "reports/build/templatecontext.h"
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+ReportDocument buildDocument(const ReportDefinition &def, const ReportRequest &request)
+{
+    const QString file = QFileInfo(request.definition).fileName();
+    LongWork work(def.name + u"\nقراءة بيانات التقرير..."_s);
+
+    ReportDocument doc;
+    doc.name = def.name;
+    doc.landscape = def.landscape;
+    doc.fontFamily = def.fontFamily;
+    doc.fontSize = def.fontSize;
+    doc.arabicIndic = def.arabicIndic;
+
+    // Every query's rows; the blank form reads nothing.
+    std::map<QString, Rows> rows;
+    if (!request.blank)
+        rows = fetchAll(def, request, htmlNames(def));
+
+    const TemplateContext context(def, rows, request.title, request.blank);
+    doc.runningHead = context.runningHead(def.head);
+
+    for (const ReportSection &s : std::as_const(def.sections)) {
+        switch (s.kind) {
+        case ReportSection::Kind::Html: {
+            ReportBlock block;
+            block.kind = ReportBlock::Kind::Html;
+            block.html = context.render(s.html);
+            doc.blocks.push_back(std::move(block));
+            break;
+        }
+        case ReportSection::Kind::Chart:
+            // The blank form has no numbers to draw.
+            if (!request.blank)
+                doc.blocks.push_back(buildChart(s, rows, file));
+            break;
+        case ReportSection::Kind::Grid:
+            doc.blocks.push_back(buildGrid(s, rows, request.blank, request.definition));
+            break;
+        }
+    }
+    return doc;
+}

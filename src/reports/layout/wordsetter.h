@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+
+// Whether a line reads the same when its words are set one by one and put
+// side by side from right to left (see wordsetter.cpp).
+bool settableWordByWord(const QString &line);
+
+// A line set as glyphs from its left end, in the order they stand.
+struct SetLine
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions; // baseline at y = 0
+    qreal width = 0;
+};
+
+// Sets lines word by word. Names fill whole columns of long lists and
+// never repeat, but their words do: each word is shaped once, and a line is
+// its words put side by side, as the text layout would put them.
+class WordSetter
+{
+public:
+    explicit WordSetter(const QFont &font);
+
+    const QRawFont &rawFont() const { return m_raw; }
+
+    // False when the line must be laid out whole.
+    bool set(const QString &line, SetLine *out);
+
+private:
+    struct Word
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        qreal width = 0;
+        bool ok = false;
+    };
+
+    const Word *shaped(QStringView text);
+    Word shape(const QString &text) const;
+
+    QFont m_font;
+    QRawFont m_raw;
+    qreal m_space = 0;
+    // The words of a long list: the commonest stay shaped.
+    QCache<QString, Word> m_words{50000};
+};

@@ -1,0 +1,49 @@
+#include "reports/model/digits.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString arabicIndicDigits(const QString &text)
+{
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (std::none_of(text.cbegin(), text.cend(), digit))
+        return text; // shared, not copied
+    QString out = text;
+    for (QChar &c : out)
+        if (digit(c))
+            c = QChar(0x0660 + (c.unicode() - u'0'));
+    return out;
+}
+
+bool digitsOnly(QStringView text, QStringView separators, bool *separated)
+{
+    bool digit = false, separator = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (separators.contains(c))
+            separator = true;
+        else
+            return false;
+    }
+    if (separated)
+        *separated = separator;
+    return digit;
+}
+
+QString printedValue(const QString &value, bool arabicIndic)
+{
+    const QString s = arabicIndic ? arabicIndicDigits(value) : value;
+    // "2026 / 2027" or "1991/10/1" inside right-to-left text: an embedding
+    // keeps its parts in the order typed.
+    bool separated = false;
+    if (!digitsOnly(s, u" /-.:,", &separated) || !separated)
+        return s;
+    return QChar(0x202A) + s + QChar(0x202C);
+}
+
+bool plainNumber(QStringView text)
+{
+    return digitsOnly(text, u"/-.:,\u202A\u202C");
+}

@@ -1,0 +1,138 @@
+#include "reports/model/reportdefinition.h"
+
+#include "data/engineerror.h"
+#include "reports/model/definitionsections.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+using definition::broken;
+
+const ReportQuery *ReportDefinition::query(const QString &n) const
+{
+    for (const ReportQuery &q : queries)
+        if (q.name == n)
+            return &q;
+    return nullptr;
+}
+
+bool ReportDefinition::usedByGrid(const QString &queryName) const
+{
+    for (const ReportSection &s : sections)
+        if (s.kind != ReportSection::Kind::Html
+            && (s.query == queryName || s.totalQuery == queryName))
+            return true;
+    return false;
+}
+
+QStringList mustacheNames(const QString &tmpl)
+{
+    static const QRegularExpression tag(u"\\{\\{\\{?\\s*[#^/&]?\\s*([^}\\s!>=]+)\\s*\\}?\\}\\}"_s);
+    QStringList names;
+    auto it = tag.globalMatch(tmpl);
+    while (it.hasNext()) {
+        const QString n = it.next().captured(1);
+        if (!names.contains(n))
+            names << n;
+    }
+    return names;
+}
+
+ReportDefinition ReportDefinition::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EngineError(u"تعذر فتح ملف التقرير \"%1\"."_s.arg(path));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        broken(path, u"النص ليس بترميز UTF-8"_s);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return parse(text, path);
+}
+
+ReportDefinition ReportDefinition::parse(const QString &text, const QString &path)
+{
+    ReportDefinition def;
+    def.path = path;
+
+    static const QRegularExpression header(u"^\\[(report|html|query|grid|chart)(?:\\s+(\\w+))?\\]\\s*$"_s);
+    enum class In { Nothing, Report, Query, Html, Grid, Chart } in = In::Nothing;
+    QStringList body;
+    QString sectionName;
+    bool sawReport = false;
+
+    // Each section is read whole once the next one starts.
+    auto finish = [&] {
+        switch (in) {
+        case In::Nothing:
+            for (const QString &l : std::as_const(body))
+                if (!l.trimmed().isEmpty() && !definition::isComment(l))
+                    broken(path, u"نص خارج الأقسام: %1"_s.arg(l.trimmed()));
+            break;
+        case In::Report:
+            definition::readSettings(body, def);
+            break;
+        case In::Query:
+            definition::readQuery(sectionName, body, def);
+            break;
+        case In::Html:
+            definition::readHtml(body, def);
+            break;
+        case In::Grid:
+            definition::readGrid(sectionName, body, def);
+            break;
+        case In::Chart:
+            definition::readChart(sectionName, body, def);
+            break;
+        }
+        body.clear();
+    };
+
+    const QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const auto m = header.match(line);
+        if (m.hasMatch()) {
+            finish();
+            const QString kind = m.captured(1);
+            sectionName = m.captured(2);
+            const bool needsName = kind == u"query" || kind == u"grid" || kind == u"chart";
+            if (needsName == sectionName.isEmpty())
+                broken(path, u"عنوان قسم غير صالح: %1"_s.arg(line));
+            if (kind == u"report") {
+                in = In::Report;
+                sawReport = true;
+            } else if (kind == u"query")
+                in = In::Query;
+            else if (kind == u"html")
+                in = In::Html;
+            else if (kind == u"grid")
+                in = In::Grid;
+            else
+                in = In::Chart;
+            continue;
+        }
+        body << line;
+    }
+    finish();
+
+    if (!sawReport)
+        broken(path, u"لا يوجد قسم [report]"_s);
+    if (def.sections.isEmpty())
+        broken(path, u"لا محتوى للطباعة"_s);
+    for (const ReportSection &s : std::as_const(def.sections)) {
+        if (s.kind == ReportSection::Kind::Html)
+            continue;
+        if (!def.query(s.query))
+            broken(path, u"الجدول يطلب استعلاماً غير موجود: %1"_s.arg(s.query));
+        if (!s.totalQuery.isEmpty() && !def.query(s.totalQuery))
+            broken(path, u"سطر الإجمالي يطلب استعلاماً غير موجود: %1"_s.arg(s.totalQuery));
+    }
+    return def;
+}

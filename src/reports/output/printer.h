@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+// The printer the printer dialog sets up and every later preview prints on.
+QPrinter &sharedPrinter();
+
+// Opens the printer dialog on the shared printer; a cancel changes
+// nothing. Tests replace the dialog with a hook (nullptr restores it).
+using PrinterDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
+void setPrinterDialog(PrinterDialog dialog);
+bool choosePrinter(QWidget *parent);

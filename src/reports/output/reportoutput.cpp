@@ -1,0 +1,115 @@
+#include "reports/output/reportoutput.h"
+
+#include "data/engineerror.h"
+#include "data/outputtarget.h"
+#include "kit/progress.h"
+#include "reports/build/documentbuilder.h"
+#include "reports/output/reportpdf.h"
+#include "reports/output/reportpreview.h"
+#include "reports/output/workbook/workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString g_pdfFolder;
+ReportOutput::RunObserver g_observer;
+
+// The next free <report>.pdf, <report>-2.pdf, ... of the process-wide folder.
+QString nextPdfInFolder(const QString &definition)
+{
+    const QString base = QFileInfo(definition).completeBaseName();
+    QString path = QDir(g_pdfFolder).filePath(base + u".pdf"_s);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(g_pdfFolder).filePath(base + u"-%1.pdf"_s.arg(n));
+    return path;
+}
+
+} // namespace
+
+namespace ReportOutput {
+
+ReportDocument build(const ReportRequest &request, const ReportDefinition *definition)
+{
+    if (definition && definition->path == request.definition)
+        return buildDocument(*definition, request);
+    return buildDocument(ReportDefinition::load(request.definition), request);
+}
+
+void toPdf(const ReportRequest &request, const QString &pdf, const ReportDefinition *definition)
+{
+    OutputTarget target(pdf, QByteArrayLiteral("%PDF-"), u"PDF"_s, QStringList{request.databaseFile()});
+    target.open();
+    const ReportDocument doc = build(request, definition);
+    LongWork work(doc.name + u"\nكتابة ملف PDF..."_s);
+    try {
+        writeReportPdf(doc, target.temporaryPath());
+    } catch (const EngineError &) {
+        // Named by the file the user asked for; the cause goes with it.
+        std::throw_with_nested(
+            EngineError(u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QDir::toNativeSeparators(pdf))));
+    }
+    target.commit();
+}
+
+void toWorkbook(const ReportRequest &request, const QString &xlsx, const ReportDefinition *definition)
+{
+    // Refused before the report is read: a wrong target costs nothing.
+    OutputTarget target(xlsx, QByteArray(workbookKind), workbookKindName(), {request.databaseFile()});
+    target.open();
+    writeWorkbook(build(request, definition), target.temporaryPath());
+    target.commit();
+}
+
+void toPreview(const ReportRequest &request, const ReportDefinition *definition)
+{
+    const ReportDocument doc = build(request, definition);
+    showReportPreview(doc, request.databaseFile());
+}
+
+void run(const ReportRequest &request, const QString &pdf, const ReportDefinition *definition)
+{
+    const QString file = !pdf.isEmpty()                ? pdf
+                         : !g_pdfFolder.isEmpty()      ? nextPdfInFolder(request.definition)
+                                                       : QString();
+    if (file.isEmpty())
+        toPreview(request, definition);
+    else
+        toPdf(request, file, definition);
+    if (g_observer)
+        g_observer(request.definition, request.title.value_or(QString()), file);
+}
+
+void setPdfFolder(const QString &folder)
+{
+    g_pdfFolder = folder;
+}
+
+QString pdfFolder()
+{
+    return g_pdfFolder;
+}
+
+void setRunObserver(RunObserver observer)
+{
+    g_observer = std::move(observer);
+}
+
+} // namespace ReportOutput
+
+void runToPdf(const QString &folder, const QString &file, const std::optional<QString> &title,
+              const QString &pdf)
+{
+    ReportOutput::toPdf(ReportRequest::forProgram(folder, file, title), pdf);
+}
+
+void runToWorkbook(const QString &folder, const QString &file, const std::optional<QString> &title,
+                   const QString &xlsx)
+{
+    ReportOutput::toWorkbook(ReportRequest::forProgram(folder, file, title), xlsx);
+}

@@ -1,0 +1,36 @@
+#include "reports/output/reportpdf.h"
+
+#include "data/engineerror.h"
+#include "reports/layout/pagegeometry.h"
+#include "reports/output/pdf/pdfpaintdevice.h"
+#include "reports/paint/reportpainter.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+int writeReportPdf(const ReportDocument &doc, const QString &path)
+{
+    const QString failed = u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QFileInfo(path).absoluteFilePath());
+    // Laid out and drawn at the layout's own resolution: nothing is scaled
+    // on the way, and the page's corner is the origin.
+    PdfPaintDevice pdf(path, paperMm(doc.landscape), int(kDpi));
+    pdf.setTitle(doc.name);
+    pdf.setCreator(u"Velmora"_s);
+    const QPageLayout whole(QPageSize(QPageSize::A4),
+                            doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                            QMarginsF(), QPageLayout::Millimeter);
+    ReportPainter report(doc);
+    try {
+        report.paint(&pdf, whole, [&pdf] { pdf.newPage(); }, true);
+    } catch (const EngineError &) {
+        // The file is named; what went wrong stays with it.
+        std::throw_with_nested(EngineError(failed));
+    }
+    if (!pdf.finish())
+        throw EngineError(failed);
+    return report.pageCount();
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "reports/model/reportdocument.h"
+
+#include <QString>
+
+// Shows the report in the print preview on the shared printer, with its
+// print button and the button that saves it as a workbook (never over
+// `database`). An error while the pages are painted is raised once the
+// preview is closed; a stop before anything was shown closes it.
+void showReportPreview(const ReportDocument &doc, const QString &database);

@@ -1,0 +1,243 @@
+#include "reports/output/workbook/workbookwriter.h"
+
+#include "data/engineerror.h"
+#include "kit/progress.h"
+#include "reports/output/workbook/cellvalues.h"
+#include "reports/output/workbook/workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Excel's limit of a column's width.
+constexpr double maxColumnWidth = 80;
+}
+
+WorkbookWriter::WorkbookWriter(const ReportDocument &doc, const QString &path)
+    : m_doc(doc), m_path(path)
+{
+    lxw_workbook_options options{};
+    // Rows go to a temporary file as they are written, so a list of
+    // 100,000 rows does not stay in memory; that file lies beside the
+    // workbook, on the disk the workbook goes to.
+    options.constant_memory = LXW_TRUE;
+    m_tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    options.tmpdir = m_tmpdir.data();
+    m_wb.reset(workbook_new_opt(QFile::encodeName(path).constData(), &options));
+    if (!m_wb)
+        fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    m_title = m_doc.name.toUtf8();
+    lxw_doc_properties props{};
+    props.title = m_title.data();
+    workbook_set_properties(m_wb.get(), &props);
+}
+
+void WorkbookWriter::write()
+{
+    LongWork work(m_doc.name + u"\nكتابة ملف Excel..."_s);
+    for (const ReportBlock &b : m_doc.blocks)
+        if (b.kind == ReportBlock::Kind::Grid)
+            m_totalRows += qint64(b.rows.size()) + 1;
+
+    // The report's heading (before its first table) stands above every
+    // sheet, followed by the lines that lead to that sheet's table. What
+    // follows the last table (the signatures) belongs to paper only.
+    struct Part
+    {
+        const ReportBlock *grid;
+        QList<TextRow> lead;
+    };
+    QList<TextRow> heading, pending;
+    std::vector<Part> parts;
+    for (const ReportBlock &b : m_doc.blocks) {
+        if (b.kind == ReportBlock::Kind::Html) {
+            (parts.empty() ? heading : pending) << textRows(b);
+        } else if (b.kind == ReportBlock::Kind::Grid) { // charts are for paper
+            parts.push_back({&b, parts.empty() ? QList<TextRow>() : pending});
+            pending.clear();
+        }
+    }
+    if (parts.empty()) {
+        linesSheet(m_doc.name, heading);
+    } else if (parts.size() == 1) {
+        gridSheet(m_doc.name, heading, *parts.front().grid);
+    } else {
+        // Of several tables, the heading's last line is the first one's
+        // own title ("أولاً: ..."), as the lines between tables are the
+        // titles of the next; each sheet is named by its title.
+        const qsizetype first = lastTitle(heading);
+        if (first >= 0)
+            parts.front().lead << heading.takeAt(first);
+        for (const Part &part : parts) {
+            const qsizetype t = lastTitle(part.lead);
+            const QString name = t >= 0 ? part.lead[t].pieces.first().text
+                                        : m_doc.name + u' ' + QString::number(m_sheets.size() + 1);
+            gridSheet(name, heading + part.lead, *part.grid);
+        }
+    }
+
+    const lxw_error err = workbook_close(m_wb.release());
+    if (err != LXW_NO_ERROR)
+        fail(err);
+}
+
+// The last line standing alone across the page; -1 when none.
+qsizetype WorkbookWriter::lastTitle(const QList<TextRow> &rows)
+{
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        if (!rows[i].boxed && rows[i].pieces.size() == 1 && !rows[i].pieces[0].text.isEmpty())
+            return i;
+    return -1;
+}
+
+void WorkbookWriter::fail(lxw_error err) const
+{
+    throw EngineError(u"تعذرت كتابة ملف Excel \"%1\": %2"_s.arg(
+        QDir::toNativeSeparators(m_path), QString::fromUtf8(lxw_strerror(err))));
+}
+
+void WorkbookWriter::check(lxw_error err) const
+{
+    if (err != LXW_NO_ERROR)
+        fail(err);
+}
+
+lxw_format *WorkbookWriter::format(unsigned look, double size)
+{
+    const std::pair<unsigned, double> key{look, size};
+    if (lxw_format *f = m_formats.value(key))
+        return f;
+    lxw_format *f = workbook_add_format(m_wb.get());
+    format_set_reading_order(f, 2); // right to left
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (look & Bold)
+        format_set_bold(f);
+    if (look & Centre)
+        format_set_align(f, LXW_ALIGN_CENTER);
+    if (look & Boxed)
+        format_set_border(f, LXW_BORDER_THIN);
+    if (look & Shaded)
+        format_set_bg_color(f, 0xE6E6E6);
+    if (look & Wrap)
+        format_set_text_wrap(f);
+    if (size > 0)
+        format_set_font_size(f, size);
+    m_formats.insert(key, f);
+    return f;
+}
+
+lxw_worksheet *WorkbookWriter::newSheet(const QString &name)
+{
+    const QString sheet = workbookSheetName(name, m_sheets);
+    m_sheets << sheet;
+    lxw_worksheet *ws = workbook_add_worksheet(m_wb.get(), sheet.toUtf8().constData());
+    if (!ws) // its rows' temporary file could not be made
+        fail(LXW_ERROR_CREATING_TMPFILE);
+    worksheet_right_to_left(ws);
+    worksheet_set_paper(ws, 9); // A4
+    if (m_doc.landscape)
+        worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0); // as wide as one page, as long as it takes
+    m_row = 0;
+    return ws;
+}
+
+// A column's width in Excel's units (about one character each) for
+// its widest text.
+double WorkbookWriter::shownWidth(int characters)
+{
+    return std::clamp(characters * 1.15 + 2.0, 5.0, maxColumnWidth);
+}
+
+void WorkbookWriter::setWidths(lxw_worksheet *ws, const std::vector<int> &widths)
+{
+    for (size_t c = 0; c < widths.size(); ++c)
+        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), shownWidth(widths[c]), nullptr));
+}
+
+void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above, const ReportBlock &grid)
+{
+    lxw_worksheet *ws = newSheet(name);
+    const int columns = std::max<int>(1, int(grid.columns.size()));
+
+    // Widths first: the lines above share the table's width.
+    std::vector<int> widths(size_t(columns), 0);
+    auto measure = [&](const QStringList &cells) {
+        for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), columns); ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(cells[c]));
+    };
+    QStringList headings;
+    for (const ReportColumn &c : grid.columns)
+        headings << c.heading;
+    measure(headings);
+    for (const QStringList &cells : grid.rows)
+        measure(cells);
+    measure(grid.total);
+    measureBoxed(above, widths);
+    setWidths(ws, widths);
+
+    headLines(ws, above, widths);
+    if (!above.isEmpty())
+        ++m_row; // a blank line between the heading and the table
+
+    // A table without a heading row (the statement: a label beside each
+    // value) has nothing to freeze or repeat.
+    if (grid.headingRow) {
+        const int headerRow = m_row;
+        lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
+        int headerLines = 1;
+        for (int c = 0; c < int(headings.size()); ++c) {
+            headerLines = std::max(headerLines, lineCount(headings[c]));
+            span(ws, c, c, headings[c], head);
+        }
+        if (headerLines > 1)
+            check(worksheet_set_row(ws, lxw_row_t(m_row), headerLines * 15.0, nullptr));
+        ++m_row;
+
+        // The table scrolls under its heading row, and every printed page repeats it.
+        worksheet_freeze_panes(ws, lxw_row_t(m_row), 0);
+        check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
+    }
+
+    lxw_format *plain = format(Boxed);
+    lxw_format *centred = format(Boxed | Centre);
+    for (const QStringList &cells : grid.rows) {
+        row(ws, grid, cells, plain, centred);
+        LongWork::step(++m_doneRows, m_totalRows);
+    }
+    if (!grid.total.isEmpty())
+        row(ws, grid, grid.total, format(Boxed | Bold | Shaded), format(Boxed | Bold | Shaded | Centre));
+    LongWork::step(++m_doneRows, m_totalRows);
+}
+
+void WorkbookWriter::row(lxw_worksheet *ws, const ReportBlock &grid, const QStringList &cells,
+                         lxw_format *plain, lxw_format *centred)
+{
+    const auto r = lxw_row_t(m_row++);
+    int lines = 1;
+    for (int c = 0; c < int(grid.columns.size()); ++c) {
+        const ReportColumn &col = grid.columns[c];
+        const QString text = c < cells.size() ? cells[c] : QString();
+        lxw_format *f = col.centre ? centred : plain;
+        if (text.isEmpty()) {
+            check(worksheet_write_blank(ws, r, lxw_col_t(c), f));
+            continue;
+        }
+        if (col.indic) {
+            if (const auto v = countValue(text)) {
+                check(worksheet_write_number(ws, r, lxw_col_t(c), *v, f));
+                continue;
+            }
+        }
+        lines = std::max(lines, lineCount(text));
+        const QByteArray t = cellUtf8(text);
+        check(worksheet_write_string(ws, r, lxw_col_t(c), t.constData(), f));
+    }
+    if (lines > 1)
+        check(worksheet_set_row(ws, r, lines * 15.0, nullptr));
+}

@@ -1,0 +1,28 @@
+#include "reports/paint/glyphsink.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+
+bool GlyphSink::draw(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
+{
+    if (!p.isActive() || p.device()->paintEngine() == nullptr
+        || p.paintEngine()->type() != QPaintEngine::User)
+        return false;
+    auto *sink = dynamic_cast<GlyphSink *>(p.paintEngine());
+    if (!sink)
+        return false;
+    // The painter hands its state to the engine when it next draws.
+    p.paintEngine()->syncState();
+    sink->drawGlyphRuns(runs, at);
+    return true;
+}
+
+void paintGlyphs(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
+{
+    if (GlyphSink::draw(p, runs, at))
+        return;
+    for (QGlyphRun run : runs) {
+        run.setRightToLeft(false);
+        p.drawGlyphRun(at, run);
+    }
+}
