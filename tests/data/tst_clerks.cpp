@@ -4,6 +4,7 @@
 #include "testserver.h"
 
 #include "data/copydatabase.h"
+#include "data/databaselock.h"
 
 #include <QtTest>
 
@@ -226,6 +227,18 @@ private slots:
         QCOMPARE(notices.size(), 1);
         QVERIFY(b.rs().keyAt(b.rs().absolutePosition()) != second);
         QCOMPARE(b.rs().recordCount(), 3);
+    }
+
+    // On a server the windows' lock keeps out only the same clerk's second
+    // copy on this machine; other clerks work beside it.
+    void oneCopyPerClerk()
+    {
+        DatabaseLock first(clerk1);
+        QVERIFY(first.tryLock());
+        QVERIFY(DatabaseLock::heldElsewhere(clerk1) || !DatabaseLock(clerk1).tryLock());
+        DatabaseLock other(clerk2);
+        QVERIFY(other.tryLock());
+        QVERIFY(!DatabaseLock::lockPath(clerk1).contains(u"127.0.0.1"_s)); // no folder named after a URI
     }
 
     // The directorate's record follows the same rule.
