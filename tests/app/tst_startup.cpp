@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QAbstractButton>
+#include <QTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,62 @@ private slots:
     {
         closeAllWindows();
         Navigator::clearRegistry();
+    }
+
+    // The question after another clerk's change: who, when, their values
+    // beside the clerk's, and each button's meaning; closing decides nothing.
+    void conflictQuestion_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<int>("button"); // 0, 1, or -1 for closing the box
+        QTest::addColumn<int>("choice");
+        QTest::newRow("keep theirs") << false << 0 << int(ConflictChoice::KeepTheirs);
+        QTest::newRow("store mine") << false << 1 << int(ConflictChoice::StoreMine);
+        QTest::newRow("closed") << false << -1 << int(ConflictChoice::Undecided);
+        QTest::newRow("deleted, as new") << true << 0 << int(ConflictChoice::StoreAsNew);
+        QTest::newRow("deleted, dropped") << true << 1 << int(ConflictChoice::Drop);
+        QTest::newRow("deleted, closed") << true << -1 << int(ConflictChoice::Undecided);
+    }
+    void conflictQuestion()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(int, button);
+        QFETCH(int, choice);
+        RecordConflict c;
+        c.table = u"Data2009"_s;
+        c.key = 7;
+        c.deleted = deleted;
+        c.changedBy = u"clerk1"_s;
+        c.changedAt = u"2026-12-13 10:15:00.123+00"_s;
+        if (!deleted)
+            c.theirs = {{u"Tel"_s, u"0111"_s}, {u"Name"_s, u"أحمد محمود"_s}};
+        c.mine = {{u"Name"_s, u"أحمد محمود علي"_s}};
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            const auto buttons = box->buttons();
+            QList<QAbstractButton *> ordered;
+            for (QAbstractButton *b : buttons)
+                if (box->buttonRole(b) != QMessageBox::RejectRole)
+                    ordered << b;
+            std::sort(ordered.begin(), ordered.end(), [box](QAbstractButton *a, QAbstractButton *b) {
+                return box->buttonRole(a) < box->buttonRole(b); // the accepting one first
+            });
+            if (button < 0)
+                box->reject();
+            else
+                ordered.at(button)->click();
+        });
+        QCOMPARE(int(askAboutConflict(c)), choice);
+        if (deleted) {
+            QVERIFY2(text.contains(u"حذف موظف آخر"_s), qPrintable(text));
+        } else {
+            QVERIFY2(text.contains(u"clerk1"_s) && text.contains(u"2026-12-13 10:15:00"_s), qPrintable(text));
+            QVERIFY2(text.contains(u"الاسم: عنده «أحمد محمود»، وكتبت أنت «أحمد محمود علي»"_s), qPrintable(text));
+        }
     }
 
     void secondCopyIsRefused()
