@@ -24,15 +24,12 @@
 #include <libpq-fe.h>
 #include <vector>
 
+#include "benchkit.h"
+
+using namespace benchkit;
+
 namespace {
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
-}
 
 struct Tally
 {

@@ -11,15 +11,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchkit.h"
+
+using namespace benchkit;
+
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
-}
 
 long residentKb()
 {

@@ -18,33 +18,15 @@
 #include <functional>
 #include <vector>
 
+#include "benchkit.h"
+
+using namespace benchkit;
+
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
-}
 
-void report(const char *what, const std::vector<double> &runs, const char *target = "")
-{
-    std::printf("%-34s median %8.2f ms   p99 %8.2f ms   (%zu runs)%s\n", what, percentile(runs, 0.5),
-                percentile(runs, 0.99), runs.size(), target);
-}
 
-std::vector<double> timeIt(int runs, const std::function<void()> &step)
-{
-    std::vector<double> out;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        out.push_back(ms(t));
-    }
-    return out;
-}
 
 // As the menu opens it, then the start-up step.
 EmployeeWindow *openForm3()

@@ -23,33 +23,15 @@
 #include <libpq-fe.h>
 #include <vector>
 
+#include "benchkit.h"
+
+using namespace benchkit;
+
 namespace {
 
-double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
-}
 
-void report(const char *what, const std::vector<double> &runs, const QString &beside = {})
-{
-    std::printf("%-40s median %8.2f ms   p99 %8.2f ms   (%zu runs)%s\n", what, percentile(runs, 0.5),
-                percentile(runs, 0.99), runs.size(), qPrintable(beside));
-}
 
-std::vector<double> timeIt(int runs, const std::function<void()> &step)
-{
-    std::vector<double> out;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        out.push_back(ms(t));
-    }
-    return out;
-}
 
 // The floor: one statement through libpq alone, on a connection of its own.
 std::vector<double> floorOf(const QString &uri, int runs, const char *sql, int params = 0, const char *value = nullptr)

@@ -34,14 +34,6 @@ struct Clerk
     DataControl dc;
 };
 
-QVariant scalar(Database &db, const QString &sql, const QVariantList &values = {})
-{
-    auto st = db.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    return st.step() ? st.value(0) : QVariant();
-}
-
 } // namespace
 
 class TestClerks : public QObject

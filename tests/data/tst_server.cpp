@@ -28,14 +28,6 @@ QStringList namesInOrder(DataControl &dc)
     return names;
 }
 
-QVariant scalar(Database &db, const QString &sql, const QVariantList &values = {})
-{
-    auto st = db.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    return st.step() ? st.value(0) : QVariant();
-}
-
 std::unique_ptr<DataControl> control(const QString &location, const QString &source)
 {
     auto dc = std::make_unique<DataControl>();

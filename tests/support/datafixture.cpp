@@ -64,12 +64,17 @@ void DataFixture::exec(const QString &sql, const QVariantList &values)
     st.run();
 }
 
-QVariant DataFixture::scalar(const QString &sql, const QVariantList &values)
+QVariant scalar(Database &db, const QString &sql, const QVariantList &values)
 {
-    auto st = db()->prepare(sql);
+    auto st = db.prepare(sql);
     for (int i = 0; i < values.size(); ++i)
         st.bind(i + 1, values.at(i));
     return st.step() ? st.value(0) : QVariant();
+}
+
+QVariant DataFixture::scalar(const QString &sql, const QVariantList &values)
+{
+    return ::scalar(*db(), sql, values);
 }
 
 qint64 DataFixture::addEmployee(const QVariantMap &fields)

@@ -9,6 +9,10 @@
 #include <QVariant>
 #include <memory>
 
+// The first value of a query with bound values, on any open database; null
+// when it gives no row.
+QVariant scalar(Database &db, const QString &sql, const QVariantList &values = {});
+
 // A temporary program folder holding a fresh database made from the seed.
 // Qt Core only, so the data layer's tests need no widget library.
 class DataFixture
