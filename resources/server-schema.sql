@@ -73,9 +73,10 @@ CREATE TABLE "Data2009" (
 );
 CREATE INDEX "Data2009_Num14" ON "Data2009" ("Num14");
 -- Empty values sort first, as in the file (the program asks for NULLS
--- FIRST in every ordering), so the orderings read these indexes in order.
+-- FIRST in every ordering), so the orderings read these indexes in order;
+-- each holds the key too, so a list's keys come from the index alone.
 CREATE INDEX "Data2009_TitleOrder" ON "Data2009" ("TitelIn" NULLS FIRST, "Kind" NULLS FIRST, "JopJop" NULLS FIRST,
-                                                 "Daraga" NULLS FIRST, "DateMoahal" NULLS FIRST);
+                                                 "Daraga" NULLS FIRST, "DateMoahal" NULLS FIRST) INCLUDE ("ID");
 CREATE INDEX "Data2009_NameKey" ON "Data2009" ("NameKey" NULLS FIRST, "ID" NULLS FIRST);
 
 CREATE TABLE "TheKind" (
