@@ -573,13 +573,22 @@ QVariant Recordset::valueAt(int index, const QString &name) const
     auto &col = m_cache[c];
     if (auto it = col.constFind(key); it != col.constEnd())
         return *it;
-    auto st = m_db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE ID=?").arg(quoted(c), quoted(m_table)));
-    st.bind(1, key);
-    const QVariant v = st.step() ? st.value(0) : QVariant();
     if (col.size() > 20000)
         col.clear();
-    col.insert(key, v);
-    return v;
+    // A list asks for the rows it shows one after another: the next ones
+    // come with the first in one query (one round trip to a server).
+    QStringList block;
+    for (int i = index; i < int(m_keys.size()) && block.size() < 256; ++i)
+        if (!col.contains(m_keys[size_t(i)]))
+            block << QString::number(m_keys[size_t(i)]); // keys of the keyset: numbers, never typed text
+    auto st = m_db->prepare(QStringLiteral("SELECT ID,%1 FROM %2 WHERE ID IN (%3)").arg(quoted(c), quoted(m_table), block.join(QLatin1Char(','))));
+    while (st.step())
+        col.insert(st.value(0).toLongLong(), st.value(1));
+    // A key whose row is gone reads as no value, not as a query each time.
+    for (const QString &k : std::as_const(block))
+        if (!col.contains(k.toLongLong()))
+            col.insert(k.toLongLong(), QVariant());
+    return col.value(key);
 }
 
 // -------------------------------------------------------------- DataControl
