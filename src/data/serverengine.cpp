@@ -54,6 +54,9 @@ PGconn *connectWith(const ServerAddress &address, const std::optional<QByteArray
     // The program's statements are short; compiling them (JIT) costs more
     // than it saves, ten times over for a report's totals.
     QByteArray options = "-c jit=off";
+    // Given here, the keyword hides libpq's own PGOPTIONS: it is kept too.
+    if (const QByteArray fromEnvironment = qgetenv("PGOPTIONS"); !fromEnvironment.isEmpty())
+        options = fromEnvironment + ' ' + options;
     for (const auto &[key, value] : address.options) {
         if (key == "options") {
             options = value + ' ' + options;
