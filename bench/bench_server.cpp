@@ -116,7 +116,8 @@ int main(int argc, char **argv)
     report("floor: one row by key", nextFloor);
     report("Command4 next (MoveNext)", next, QStringLiteral("   target p99 < 2 ms"));
 
-    const auto titleFloor = floorOf(clerk, 10, "SELECT \"ID\" FROM \"Data2009\" ORDER BY \"TitelIn\",\"Kind\",\"JopJop\",\"Daraga\",\"DateMoahal\"");
+    const auto titleFloor = floorOf(clerk, 10, "SELECT \"ID\" FROM \"Data2009\" ORDER BY \"TitelIn\" NULLS FIRST,\"Kind\" NULLS FIRST,"
+                                    "\"JopJop\" NULLS FIRST,\"Daraga\" NULLS FIRST,\"DateMoahal\" NULLS FIRST");
     report("floor: title ordering keys", titleFloor);
     std::vector<double> toNames, toTitles;
     for (int i = 0; i < 10; ++i) {
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     }
     report("Label31 switch to title ordering", toTitles,
            QStringLiteral("   target <= %1 ms (1.5 x floor)").arg(1.5 * percentile(titleFloor, 0.5), 0, 'f', 1));
+    const auto nameFloor = floorOf(clerk, 10, "SELECT \"ID\" FROM \"Data2009\" ORDER BY \"NameKey\" NULLS FIRST, \"ID\" NULLS FIRST");
+    report("floor: alphabetical keys", nameFloor);
     report("Label31 switch to alphabetical", toNames);
     form->close();
 
