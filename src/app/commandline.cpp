@@ -7,7 +7,9 @@
 #include "data/databaselock.h"
 #include "data/serverlocation.h"
 #include "kit/platform.h"
+#include "kit/progress.h"
 #include "data/engineerror.h"
+#include "reports/build/fetchedrows.h"
 #include "reports/model/reportdefinition.h"
 #include "reports/model/reportrequest.h"
 #include "reports/output/reportoutput.h"
@@ -17,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +95,11 @@ bool takesTitle(const ReportDefinition &def)
     return false;
 }
 
+QString unknownTitle(const QString &title)
+{
+    return u"لا يوجد كشف بالعنوان \"%1\" في عناوين الكشوف؛ لم يكتب أي ملف."_s.arg(title.trimmed());
+}
+
 // A file named on the command line is the file in the working folder; a
 // server's URI stays as it is.
 QString location(const QString &given)
@@ -138,6 +146,74 @@ int runBackupCommand(const QString &file, bool replace, const QString &programFo
         return 1;
     }
 }
+
+// Ctrl+C, kill or a closed terminal during a report: the handler only
+// notes the signal; the work sees it between its rows and pages and stops
+// as the stop button stops it, so the half-written file beside the target
+// is removed by the code that made it, and the command ends with the
+// shell's status for that signal.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void noteInterrupt(int signal)
+{
+    g_interrupted = signal;
+}
+
+class Interruptible : public ProgressListener
+{
+public:
+    Interruptible()
+    {
+        g_interrupted = 0;
+#ifdef Q_OS_UNIX
+        struct sigaction noting = {};
+        noting.sa_handler = noteInterrupt;
+        sigemptyset(&noting.sa_mask);
+        noting.sa_flags = SA_RESTART; // the work goes on to its next step
+        for (size_t i = 0; i < std::size(caught); ++i)
+            sigaction(caught[i], &noting, &m_before[i]);
+#else
+        for (size_t i = 0; i < std::size(caught); ++i)
+            m_before[i] = std::signal(caught[i], noteInterrupt);
+#endif
+        m_previous = LongWork::setListener(this);
+    }
+    ~Interruptible() override
+    {
+        LongWork::setListener(m_previous);
+        for (size_t i = 0; i < std::size(caught); ++i) {
+#ifdef Q_OS_UNIX
+            sigaction(caught[i], &m_before[i], nullptr);
+#else
+            std::signal(caught[i], m_before[i]);
+#endif
+        }
+    }
+    Interruptible(const Interruptible &) = delete;
+    Interruptible &operator=(const Interruptible &) = delete;
+
+    void begin(const QString &) override {}
+    void end() override {}
+    bool advance(qint64, qint64) override { return g_interrupted == 0; }
+
+    bool interrupted() const { return g_interrupted != 0; }
+    // What a shell reports for a command ended by the signal: 128 + its number.
+    int status() const
+    {
+        say(u"أوقف الأمر قبل تمامه، ولم يترك ملفاً ناقصاً."_s);
+        return 128 + int(g_interrupted);
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    static constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction m_before[std::size(caught)] = {};
+#else
+    static constexpr int caught[] = {SIGINT, SIGTERM};
+    void (*m_before[std::size(caught)])(int) = {};
+#endif
+    ProgressListener *m_previous = nullptr;
+};
 
 CommandLine usage(const QString &what)
 {
@@ -291,34 +367,48 @@ int CommandLine::run(const QString &programFolder) const
         say(u"Velmora الإصدار %1"_s.arg(QStringLiteral(VELMORA_VERSION)), stdout);
         return 0;
     case Mode::Report: {
+        std::optional<QString> listTitle;
         try {
+            const ReportRequest request = ReportRequest::forProgram(programFolder, report);
+            const bool wantsTitle = takesTitle(ReportDefinition::load(request.definition));
             // A list without its title would print an empty list and call it done.
-            if (!title && takesTitle(ReportDefinition::load(ReportRequest::forProgram(programFolder, report).definition))) {
+            if (!title && wantsTitle) {
                 say(u"التقرير %1 كشف لعنوان: حدد العنوان بالخيار --title.\n"_s.arg(report) + usageLine());
                 return 2;
+            }
+            if (title && !wantsTitle) {
+                say(u"التقرير %1 لا يأخذ عنواناً: احذف الخيار --title.\n"_s.arg(report) + usageLine());
+                return 2;
+            }
+            // A mistyped title would print an official list of no one.
+            if (title && !(listTitle = storedListTitle(request, *title))) {
+                say(unknownTitle(*title));
+                return 1;
             }
         } catch (const EngineError &e) {
             say(e.message());
             return 1;
         }
+        Interruptible interrupt;
         int status = 0;
-        if (!pdf.isEmpty()) {
+        // The same fault met by both files (the database unreadable) is said once.
+        QString said;
+        auto write = [&](const QString &out, auto &&runTo) {
+            if (out.isEmpty() || interrupt.interrupted())
+                return;
             try {
-                runToPdf(programFolder, report, title, QFileInfo(pdf).absoluteFilePath());
+                runTo(programFolder, report, listTitle, QFileInfo(out).absoluteFilePath());
             } catch (const EngineError &e) {
-                say(e.message());
+                if (e.message() != said)
+                    say(e.message());
+                said = e.message();
                 status = 1;
+            } catch (const WorkStopped &) {
             }
-        }
-        if (!xlsx.isEmpty()) {
-            try {
-                runToWorkbook(programFolder, report, title, QFileInfo(xlsx).absoluteFilePath());
-            } catch (const EngineError &e) {
-                say(e.message());
-                status = 1;
-            }
-        }
-        return status;
+        };
+        write(pdf, runToPdf);
+        write(xlsx, runToWorkbook);
+        return interrupt.interrupted() ? interrupt.status() : status;
     }
     case Mode::Import:
         return runImportCommand(importFile, password, replace, programFolder);
@@ -330,34 +420,49 @@ int CommandLine::run(const QString &programFolder) const
         break;
     }
 
+    std::optional<QString> listTitle;
+    try {
+        listTitle = storedListTitle(ReportRequest::forProgram(programFolder, QString()), select);
+    } catch (const EngineError &e) {
+        say(e.message());
+        return 1;
+    }
+    if (!listTitle) {
+        say(unknownTitle(select));
+        return 1;
+    }
     for (const QString &dir : {pdfDir, xlsxDir}) {
         if (!dir.isEmpty() && !QDir().mkpath(dir)) {
             say(u"تعذر إنشاء المجلد \"%1\"."_s.arg(dir));
             return 1;
         }
     }
-    const QStringList files = chooseReports(select);
+    const QStringList files = chooseReports(*listTitle);
     if (files.isEmpty()) {
         say(u"لا يطبع لهذا العنوان أي كشف."_s);
         return 0;
     }
+    Interruptible interrupt;
     int failed = 0;
     // like the window: one failed list does not stop the others
     auto write = [&](const QString &dir, const QString &file, const QString &suffix, auto &&runTo) {
-        if (dir.isEmpty())
+        if (dir.isEmpty() || interrupt.interrupted())
             return;
         const QString out = QDir(dir).absoluteFilePath(QFileInfo(file).completeBaseName() + suffix);
         try {
-            runTo(programFolder, file, select, out);
+            runTo(programFolder, file, listTitle, out);
             say(QDir::toNativeSeparators(out), stdout);
         } catch (const EngineError &e) {
             say(e.message());
             ++failed;
+        } catch (const WorkStopped &) {
         }
     };
     for (const QString &file : files) {
         write(pdfDir, file, u".pdf"_s, runToPdf);
         write(xlsxDir, file, u".xlsx"_s, runToWorkbook);
     }
+    if (interrupt.interrupted())
+        return interrupt.status();
     return failed ? 1 : 0;
 }

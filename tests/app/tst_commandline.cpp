@@ -1,5 +1,7 @@
 #include "app/commandline.h"
+#include "data/database.h"
 #include "reporttesting.h"
+#include "seed.h"
 #include "testsupport.h"
 #include "workbooktesting.h"
 
@@ -9,6 +11,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace reporttesting;
@@ -25,6 +28,9 @@ private slots:
     void neverDestroysAFile_data();
     void neverDestroysAFile();
     void readsPastASaveCutOff();
+    void saysAFaultOnce();
+    void interruptLeavesNothing_data();
+    void interruptLeavesNothing();
 };
 
 namespace {
@@ -64,6 +70,16 @@ Program runProgram(const QString &folder, const QStringList &args)
     return r;
 }
 
+// The folders under `folder`: a refused command makes none either.
+QStringList folders(const QString &folder)
+{
+    QStringList found;
+    for (QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
 
 } // namespace
 
@@ -160,6 +176,10 @@ void TestCommandLine::writesReports()
     QCOMPARE(run({u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, commercial, u"--pdf"_s, one}), 0);
     QVERIFY(has(pdfText(one), u"أحمـــد محمود حسن"_s));
     QVERIFY(!has(pdfText(one), u"مصطفى عادل يونس"_s));
+    // The title as typed with spaces around it is the same list.
+    const QString padded = out.filePath(u"padded.pdf"_s);
+    QCOMPARE(run({u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, u"  "_s + commercial + u" "_s, u"--pdf"_s, padded}), 0);
+    QVERIFY(has(pdfText(padded), u"أحمـــد محمود حسن"_s));
 
     // --select prints what the title calls for: the directors' title, Seryy2.
     const QString dir = out.filePath(u"select"_s);
@@ -255,6 +275,23 @@ void TestCommandLine::neverDestroysAFile_data()
                                  << 2 << u"القيمة بعد --title فارغة."_s;
     QTest::newRow("list without title") << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--pdf"_s, u"out.pdf"_s} << 2
                                         << u"التقرير Seryy1.rpt كشف لعنوان: حدد العنوان بالخيار --title."_s;
+    // A title that is no list's title: one letter off, or a kashida short.
+    const QString unknown = u"لا يوجد كشف بالعنوان \"( موجهو المواد التجاريه )\" في عناوين الكشوف"_s;
+    QTest::newRow("mistyped title")
+        << QStringList{u"--report"_s, u"Seryy1.rpt"_s, u"--title"_s, u"( موجهو المواد التجاريه )"_s, u"--pdf"_s,
+                       u"out.pdf"_s, u"--xlsx"_s, u"out.xlsx"_s}
+        << 1 << unknown;
+    QTest::newRow("title a kashida short")
+        << QStringList{u"--report"_s, u"Seryy2.rpt"_s, u"--title"_s, u"( التطـــــوير التكنولوجـــــــي )"_s,
+                       u"--pdf"_s, u"out.pdf"_s}
+        << 1 << u"( التطـــــوير التكنولوجـــــــي )"_s;
+    QTest::newRow("select a mistyped title")
+        << QStringList{u"--select"_s, u" ( موجهو المواد التجاريه ) "_s, u"--pdf-dir"_s, u"new"_s, u"--xlsx-dir"_s,
+                       u"new"_s}
+        << 1 << unknown;
+    QTest::newRow("title for a report without one")
+        << QStringList{u"--report"_s, u"EhsaaN.rpt"_s, u"--title"_s, title, u"--pdf"_s, u"out.pdf"_s} << 2
+        << u"التقرير EhsaaN.rpt لا يأخذ عنواناً: احذف الخيار --title."_s;
 }
 
 void TestCommandLine::neverDestroysAFile()
@@ -273,6 +310,7 @@ void TestCommandLine::neverDestroysAFile()
     QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"lists/Seryy00.pdf"_s)));
     QVERIFY(QFile::link(fx.dbPath(), QDir(fx.folder()).filePath(u"lists/Seryy00.xlsx"_s)));
     const auto before = folderDigest(fx.folder());
+    const QStringList foldersBefore = folders(fx.folder());
 
     const Program run = runProgram(fx.folder(), args);
     QCOMPARE(run.status, status);
@@ -281,6 +319,7 @@ void TestCommandLine::neverDestroysAFile()
     if (status == 2)
         QVERIFY2(run.err.contains(u"الاستخدام:"_s), qPrintable(run.err));
     QCOMPARE(folderDigest(fx.folder()), before);
+    QCOMPARE(folders(fx.folder()), foldersBefore);
 }
 
 // A writer killed in the middle of a save leaves its journal beside the
@@ -315,6 +354,68 @@ void TestCommandLine::readsPastASaveCutOff()
     QVERIFY(!QFileInfo::exists(fx.dbPath() + u"-journal"_s) || QFileInfo(fx.dbPath() + u"-journal"_s).size() == 0);
     QCOMPARE(fx.scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 1);
     QCOMPARE(fx.scalar(u"SELECT Name FROM Data2009"_s).toString(), u"أحمـــد محمود حسن"_s);
+}
+
+// A fault both files meet (no database where it is looked for) is said once.
+void TestCommandLine::saysAFaultOnce()
+{
+    Fixture fx;
+    QVERIFY(copyReports(fx.folder()));
+    QVERIFY(installProgram(fx.folder()));
+    fx.closeDb();
+    const auto before = folderDigest(fx.folder());
+    const Program run = runProgram(fx.folder(), {u"--database"_s, u"gone.mdb"_s, u"--report"_s, u"EhsaaN.rpt"_s,
+                                                 u"--pdf"_s, u"out.pdf"_s, u"--xlsx"_s, u"out.xlsx"_s});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"gone.mdb"_s), qPrintable(run.err));
+    QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.removeDuplicates() == 0, qPrintable(run.err));
+    QCOMPARE(folderDigest(fx.folder()), before);
+}
+
+// Ctrl+C, kill or a closed terminal while a file is being written: the
+// half-written file beside the target goes, and the status is the shell's.
+void TestCommandLine::interruptLeavesNothing_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("status");
+    QTest::newRow("Ctrl+C during a PDF") << u"--pdf"_s << SIGINT << 130;
+    QTest::newRow("kill during a PDF") << u"--pdf"_s << SIGTERM << 143;
+    QTest::newRow("terminal closed during a PDF") << u"--pdf"_s << SIGHUP << 129;
+    QTest::newRow("Ctrl+C during a workbook") << u"--xlsx"_s << SIGINT << 130;
+    QTest::newRow("kill during a workbook") << u"--xlsx"_s << SIGTERM << 143;
+}
+
+void TestCommandLine::interruptLeavesNothing()
+{
+    QFETCH(QString, option);
+    QFETCH(int, signal);
+    QFETCH(int, status);
+    Fixture fx;
+    QVERIFY(copyReports(fx.folder()));
+    QVERIFY(installProgram(fx.folder()));
+    fx.closeDb();
+    // Enough records that the desires form is still being written when the signal comes.
+    addSampleEmployees(fx.dbPath(), databasePassword(fx.folder()), 4000);
+    const auto before = folderDigest(fx.folder());
+
+    QProcess p;
+    p.setWorkingDirectory(fx.folder());
+    p.start(QDir(fx.folder()).filePath(u"velmora"_s),
+            {u"--report"_s, u"SortRoasaa.rpt"_s, option, u"out."_s + option.mid(2)});
+    QVERIFY(p.waitForStarted());
+    const auto parts = [&] { return QDir(fx.folder()).entryList({u"*.part"_s}, QDir::Files); };
+    QVERIFY2(QTest::qWaitFor([&] { return !parts().isEmpty() || p.state() == QProcess::NotRunning; }, 60000),
+             "no file was begun");
+    QVERIFY2(p.state() == QProcess::Running, "the report ended before it could be interrupted");
+    ::kill(pid_t(p.processId()), signal);
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == status, qPrintable(u"%1: %2"_s.arg(p.exitCode()).arg(err)));
+    QVERIFY2(err.contains(u"أوقف الأمر"_s), qPrintable(err));
+    QCOMPARE(folderDigest(fx.folder()), before);
 }
 
 VELMORA_TEST_MAIN_WITH_CHILDREN(TestCommandLine)

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Prints a workbook as JSON for the tests: per sheet its name, direction,
-frozen cell, column widths, merged ranges and every cell with its type
-(s text, n number), read with openpyxl as another program would."""
+frozen cell, column widths, merged ranges, how it prints (orientation,
+paper, fit to pages, rows repeated on each page) and every cell with its
+type (s text, n number) and whether it wraps, read with openpyxl as another
+program would."""
 import json
 import sys
 
@@ -15,7 +17,8 @@ def main(path):
     for ws in book.worksheets:
         rows = []
         for row in ws.iter_rows():
-            rows.append([[c.value, c.data_type] if c.value is not None else None for c in row])
+            rows.append([[c.value, c.data_type, bool(c.alignment.wrap_text)] if c.value is not None else None
+                         for c in row])
         widths = []
         for i in range(1, ws.max_column + 1):
             dim = ws.column_dimensions.get(get_column_letter(i))
@@ -27,6 +30,16 @@ def main(path):
             "widths": widths,
             "merged": sorted(str(r) for r in ws.merged_cells.ranges),
             "rows": rows,
+            "print": {
+                "orientation": ws.page_setup.orientation,
+                "paper": int(ws.page_setup.paperSize) if ws.page_setup.paperSize is not None else None,
+                "fitToPage": bool(ws.sheet_properties.pageSetUpPr is not None
+                                  and ws.sheet_properties.pageSetUpPr.fitToPage),
+                # absent, each is 1 page
+                "fitWidth": int(ws.page_setup.fitToWidth) if ws.page_setup.fitToWidth is not None else 1,
+                "fitHeight": int(ws.page_setup.fitToHeight) if ws.page_setup.fitToHeight is not None else 1,
+                "titleRows": ws.print_title_rows,
+            },
         })
     json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
 

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -47,12 +50,15 @@ private slots:
     void desiresFormWishesAndSignature();
     void oneDigitStyle_data();
     void oneDigitStyle();
+    void runningHeadOnLaterPages_data();
     void runningHeadOnLaterPages();
     void sameRowsOnEveryDevice();
     void signatureKeepsRowsWithIt();
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
     void writtenFilesReadAsWritten();
+    void fileNamesItsList_data();
+    void fileNamesItsList();
     void unwritableFileIsAnError();
 
 private:
@@ -370,6 +376,23 @@ void TestReportEngine::brokenDefinitions_data()
         << u"[report]\n[query q]\nSELECT * FROM NoSuchTable\n[html]\n<p>{{q_count}}</p>\n"_s
         << u"NoSuchTable"_s;
     QTest::newRow("no report section") << u"[html]\n<p>x</p>\n"_s << u"[report]"_s;
+    // The clerk who edits a definition is told, in Arabic, at which line.
+    QTest::newRow("unclosed section, its line")
+        << ok + u"[html]\n<p>x</p>\n{{#school}}\n<p>{{Edara}}</p>\n"_s
+        << u"غير صالح في السطر 7: القسم {{#school}} لا يغلقه {{/school}}"_s;
+    QTest::newRow("section closed twice")
+        << ok + u"[html]\n{{#school}}{{Edara}}{{/school}}\n{{/school}}\n"_s
+        << u"في السطر 7: {{/school}} يغلق قسماً لم يبدأ"_s;
+    QTest::newRow("unclosed tag in the head")
+        << u"[report]\nname = x\nhead = {{title\n[query school]\nSELECT Edara FROM SchoolDa\n[html]\n<p>x</p>\n"_s
+        << u"في السطر 3: وسم {{ بلا }}"_s;
+    QTest::newRow("unclosed section in a column")
+        << ok + u"[grid school]\nالإدارة | 1 | {{Edara}}\nم | 1 | {{#Edara}}x\n"_s
+        << u"في السطر 7: القسم {{#Edara}} لا يغلقه {{/Edara}}"_s;
+    QTest::newRow("misspelt section header")
+        << ok + u"[gird school]\nالإدارة | 1 | {{Edara}}\n"_s << u"في السطر 5: عنوان قسم غير صالح: [gird school]"_s;
+    QTest::newRow("header without its name")
+        << ok + u"[html]\n<p>x</p>\n[grid]\nم | 1 | {{Edara}}\n"_s << u"في السطر 7: عنوان قسم غير صالح: [grid]"_s;
 }
 
 void TestReportEngine::brokenDefinitions()
@@ -629,19 +652,39 @@ void TestReportEngine::oneDigitStyle()
     QVERIFY2(!text.contains(western), qPrintable(text));
 }
 
+void TestReportEngine::runningHeadOnLaterPages_data()
+{
+    QTest::addColumn<int>("titleNum");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown"); // what of the title the head keeps
+    QTest::newRow("title that fits") << 6 << commercial << u"كشف رقم (١) سري"_s + commercial;
+    // Too long for one line: the title gives way, never the list's name or the directorate.
+    const QString longTitle = u"( موجهو المواد التجارية والحاسب الآلي واللغات الأجنبية والتربية الرياضية والفنية "
+                              u"والموسيقية والزراعية والصناعية والفندقية بالمدارس الثانوية والإعدادية )"_s;
+    QTest::newRow("title too long") << 21 << longTitle << u"كشف رقم (١) سري ( موجهو المواد التجارية"_s;
+    const QString k(60, QChar(0x0640)); // kashidas
+    QTest::newRow("title long by its kashidas")
+        << 22 << u"( موجه"_s + k + u"و الم"_s + k + u"واد التج"_s + k + u"ارية والحاس"_s + k + u"ب الآل"_s + k + u"ي )"_s
+        << u"كشف رقم (١) سري ( موجهو المواد التجارية والحاسب الآلي )"_s;
+}
+
 void TestReportEngine::runningHeadOnLaterPages()
 {
+    QFETCH(int, titleNum);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    fx->exec(u"INSERT OR IGNORE INTO TopTitel (Num, Titel) VALUES (?, ?)"_s, {titleNum, title});
     fx->db()->begin();
     for (int i = 0; i < 40; ++i)
-        fx->addEmployee({{u"Name"_s, u"موظف رقم %1"_s.arg(1000 + i)}, {u"TitelIn"_s, 6},
+        fx->addEmployee({{u"Name"_s, u"موظف رقم %1"_s.arg(1000 + i)}, {u"TitelIn"_s, titleNum},
                          {u"Kind"_s, 1}, {u"JopJop"_s, 12}, {u"Daraga"_s, 5},
                          {u"Num14"_s, QString::number(29000000000000LL + i)}});
     fx->db()->commit();
-    const QStringList pages = pdfPages(run(u"Seryy1.rpt"_s, commercial));
+    const QStringList pages = pdfPages(run(u"Seryy1.rpt"_s, title));
     QVERIFY(pages.size() >= 2);
     for (int p = 1; p < pages.size(); ++p) {
-        QVERIFY2(has(pages.at(p), u"كشف رقم (١) سري"_s + commercial), qPrintable(pages.at(p)));
-        QVERIFY(has(pages.at(p), u"مديرية التربية والتعليم بالجيزة"_s));
+        QVERIFY2(has(pages.at(p), shown), qPrintable(pages.at(p)));
+        QVERIFY2(has(pages.at(p), u"مديرية التربية والتعليم بالجيزة"_s), qPrintable(pages.at(p)));
     }
 }
 
@@ -808,6 +851,48 @@ void TestReportEngine::writtenFilesReadAsWritten()
         QVERIFY(check.waitForFinished(60000));
         QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
     }
+}
+
+// The file's own data, as qpdf reads them: the title a reader's window and
+// file list show names the list, the language is Arabic, and every file has
+// an identifier of its own.
+void TestReportEngine::fileNamesItsList_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("titleText"); // empty: a whole report
+    QTest::addColumn<QString>("named");
+    QTest::newRow("list") << u"Seryy1.rpt"_s << commercial
+                          << u"كشف ١ سري - موجهو اللغات ومواد التربية "_s + commercial;
+    QTest::newRow("statistics") << u"EhsaaN.rpt"_s << QString() << u"إحصاء المرشحين لأعمال الامتحانات"_s;
+}
+
+void TestReportEngine::fileNamesItsList()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, titleText);
+    QFETCH(QString, named);
+    const std::optional<QString> title = titleText.isEmpty() ? std::nullopt : std::optional(titleText);
+    auto dictionaries = [](const QString &pdf) {
+        QProcess qpdf;
+        qpdf.start(u"qpdf"_s, {u"--json=2"_s, u"--json-key=qpdf"_s, pdf});
+        qpdf.waitForFinished(60000);
+        return QJsonDocument::fromJson(qpdf.readAllStandardOutput())[u"qpdf"_s][1].toObject();
+    };
+    const QString first = run(file, title);
+    const QJsonObject objects = dictionaries(first);
+    const QJsonObject trailer = objects[u"trailer"_s][u"value"_s].toObject();
+    auto resolved = [&](const QString &key) {
+        return objects[u"obj:"_s + trailer[key].toString()][u"value"_s].toObject();
+    };
+    QVERIFY2(!trailer.isEmpty(), "qpdf read nothing");
+    QCOMPARE(resolved(u"/Info"_s)[u"/Title"_s].toString(), u"u:"_s + named);
+    QCOMPARE(resolved(u"/Root"_s)[u"/Lang"_s].toString(), u"u:ar"_s);
+    const QJsonArray id = trailer[u"/ID"_s].toArray();
+    QCOMPARE(id.size(), 2);
+    QVERIFY(id.at(0).toString().size() > 10);
+    // A second file of the same list is another file.
+    const QJsonObject again = dictionaries(run(file, title))[u"trailer"_s][u"value"_s].toObject();
+    QVERIFY(again[u"/ID"_s].toArray().at(0) != id.at(0));
 }
 
 // A file that cannot be made is an error in Arabic, never a report said to

@@ -30,6 +30,8 @@ private slots:
     void everyReportGivesItsSheets();
     void statisticsCountsAreNumbers();
     void statementKeepsTelephoneAsText();
+    void printsReadably_data();
+    void printsReadably();
     void sheetNames_data();
     void sheetNames();
     void targets_data();
@@ -143,17 +145,17 @@ void TestWorkbook::listAgainstDatabase()
             above << c.text;
     const QString top = above.join(u'\n');
     for (const QString &line : {u"محافظة الجيزة"_s, u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
-                                u"كشف رقم (١) سري"_s, commercial,
-                                // the count in the report's digits, as on paper
-                                u"عدد المرشحين بالكشف: ٣"_s})
+                                u"كشف رقم (1) سري"_s, commercial,
+                                // the count in the digits of the cells below
+                                u"عدد المرشحين بالكشف: 3"_s})
         QVERIFY2(top.contains(line), qPrintable(line));
     // Side by side as on paper: the directorate on the right (the first
     // column of a right-to-left sheet), the year further left on the same row.
     QVERIFY(s.at(0, 0).text.startsWith(u"محافظة الجيزة\n"_s));
     int year = -1;
-    // The year as printed: the report's digits, kept reading left to right.
+    // The year in the digits of the cells below, without direction marks.
     for (int c = 1; c < s.rows[0].size(); ++c)
-        if (s.at(0, c).text.contains(u"العام الدراسي \x202A٢٠٢٦ / ٢٠٢٧\x202C"_s))
+        if (s.at(0, c).text.contains(u"العام الدراسي 2026 / 2027"_s))
             year = c;
     QVERIFY(year > 0);
     // and the directorate's piece spans the columns up to the next piece
@@ -303,6 +305,80 @@ void TestWorkbook::statementKeepsTelephoneAsText()
     QCOMPARE(s.at(s.rowStarting({u"العام الدراسي"_s}), 1).text, u"2026/2027"_s);
     QCOMPARE(s.at(s.rowStarting({u"اسم ( مديرية / إدارة )"_s}), 1).text,
              u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s);
+}
+
+// A list on paper: landscape A4 one page wide, its heading row on every
+// page, text no smaller than 8 points (a name stretched by kashidas wraps in
+// its column instead of shrinking the page), multi-line cells wrapped, and
+// plain lines above the table with the digits of the cells.
+void TestWorkbook::printsReadably_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title"); // empty: no filter
+    QTest::addColumn<QString>("wrapped"); // in a cell that must wrap
+    const QString stretched = u"عبد الرحمـــــــــــــــــــــــــــــــــــــــــــــــــــــن إسماعيـــــــــــــــــــــــــــــل "
+                              u"عبد المقصـــــــــــــــــــــــــــــــود الشرقـــــــــــــــــــــــــــاوي"_s;
+    QTest::newRow("list with a stretched name") << u"Seryy1.rpt"_s << commercial << stretched;
+    QTest::newRow("desires, a wish a line") << u"SortRoasaa.rpt"_s << QString() << u"بنها"_s;
+}
+
+void TestWorkbook::printsReadably()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QString, wrapped);
+    fx->addEmployee({{u"Name"_s, u"عبد الرحمـــــــــــــــــــــــــــــــــــــــــــــــــــــن إسماعيـــــــــــــــــــــــــــــل "
+                                 u"عبد المقصـــــــــــــــــــــــــــــــود الشرقـــــــــــــــــــــــــــاوي"_s},
+                     {u"TitelIn"_s, 6}, {u"Kind"_s, 1}, {u"JopJop"_s, 12}, {u"Daraga"_s, 3},
+                     {u"Num14"_s, u"27505050505050"_s}, {u"Choose1"_s, u"الجيزة"_s},
+                     {u"Moahal"_s, u"بكالوريوس التجارة شعبة المحاسبة والمراجعة بتقدير عام جيد جداً مع مرتبة الشرف 1997"_s}});
+    const QString path = out.filePath(QFileInfo(file).completeBaseName() + u".xlsx"_s);
+    runToWorkbook(fx->folder(), file, title.isEmpty() ? std::nullopt : std::optional(title), path);
+    QString error;
+    const QList<Sheet> sheets = readWorkbook(path, &error);
+    QVERIFY2(sheets.size() == 1, qPrintable(error));
+    const Sheet &s = sheets.first();
+
+    QCOMPARE(s.printing.orientation, u"landscape"_s);
+    QCOMPARE(s.printing.paper, 9);
+    QVERIFY(s.printing.fitToPage);
+    QCOMPARE(s.printing.fitWidth, 1);
+    QCOMPARE(s.printing.fitHeight, 0);
+    const int head = s.rowStarting({u"م"_s, u"الاسم"_s});
+    QVERIFY(head > 0);
+    QCOMPARE(s.printing.titleRows, u"$%1:$%1"_s.arg(head + 1));
+
+    // One page wide at 8 points or more: a width in the file is in units of
+    // 7 pixels, the cell's padding included (64 pixels when not set); A4
+    // landscape between margins of 0.7 inch.
+    double pixels = 0;
+    for (double w : s.widths)
+        pixels += w < 0 ? 64 : 7 * w;
+    const double printable = (297 / 25.4 - 1.4) * 96;
+    QVERIFY2(printable / pixels >= 8.0 / 11.0, qPrintable(u"scale %1"_s.arg(printable / pixels)));
+
+    bool found = false;
+    for (int r = head + 1; r < s.rows.size(); ++r)
+        for (const Cell &c : s.rows[r])
+            if (c.text.contains(wrapped)) {
+                found = true;
+                QVERIFY2(c.wrap, qPrintable(c.text));
+            }
+    QVERIFY(found);
+
+    // Above the table: plain text, and the digits of the cells.
+    QString above;
+    for (int r = 0; r < head; ++r)
+        for (const Cell &c : s.rows[r])
+            above += c.text + u'\n';
+    QVERIFY(!above.isEmpty());
+    for (QChar c : std::as_const(above)) {
+        const char16_t u = c.unicode();
+        QVERIFY2(!(u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)),
+                 qPrintable(u"U+%1 in %2"_s.arg(int(u), 4, 16, QChar(u'0')).arg(above)));
+        QVERIFY2(!(u >= 0x0660 && u <= 0x0669), qPrintable(above));
+    }
+    QVERIFY2(above.contains(u"2026 / 2027"_s), qPrintable(above));
 }
 
 void TestWorkbook::sheetNames_data()

@@ -19,6 +19,17 @@ struct Cell
     QString text;        // the value as text
     bool number = false; // stored as a number, not as text
     bool present = false;
+    bool wrap = false;   // its format wraps the text
+};
+
+// How a sheet prints.
+struct Printing
+{
+    QString orientation; // "landscape", "portrait" or empty (the default)
+    int paper = 0;       // 9 for A4
+    bool fitToPage = false;
+    int fitWidth = -1, fitHeight = -1; // pages wide and long (0: as many as it takes)
+    QString titleRows;   // the rows repeated on each page, "4:4"
 };
 
 struct Sheet
@@ -29,6 +40,7 @@ struct Sheet
     QList<double> widths;
     QStringList merged;
     QList<QList<Cell>> rows;
+    Printing printing;
 
     Cell at(int row, int column) const // from 0
     {
@@ -90,6 +102,7 @@ inline QList<Sheet> readWorkbook(const QString &path, QString *error = nullptr)
                     const QJsonArray pair = cv.toArray();
                     c.present = true;
                     c.number = pair.at(1).toString() == QStringLiteral("n");
+                    c.wrap = pair.at(2).toBool();
                     const QJsonValue v = pair.at(0);
                     c.text = v.isString() ? v.toString()
                                           : QString::number(v.toDouble(), 'g', 15);
@@ -98,6 +111,13 @@ inline QList<Sheet> readWorkbook(const QString &path, QString *error = nullptr)
             }
             s.rows << row;
         }
+        const QJsonObject po = so.value(QStringLiteral("print")).toObject();
+        s.printing.orientation = po.value(QStringLiteral("orientation")).toString();
+        s.printing.paper = po.value(QStringLiteral("paper")).toInt();
+        s.printing.fitToPage = po.value(QStringLiteral("fitToPage")).toBool();
+        s.printing.fitWidth = po.value(QStringLiteral("fitWidth")).toInt(-1);
+        s.printing.fitHeight = po.value(QStringLiteral("fitHeight")).toInt(-1);
+        s.printing.titleRows = po.value(QStringLiteral("titleRows")).toString();
         sheets << s;
     }
     return sheets;

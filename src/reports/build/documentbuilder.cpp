@@ -17,6 +17,7 @@ ReportDocument buildDocument(const ReportDefinition &def, const ReportRequest &r
 
     ReportDocument doc;
     doc.name = def.name;
+    doc.title = request.title.value_or(QString()).trimmed();
     doc.landscape = def.landscape;
     doc.fontFamily = def.fontFamily;
     doc.fontSize = def.fontSize;

@@ -87,3 +87,18 @@ std::map<QString, Rows> fetchAll(const ReportDefinition &def, const ReportReques
                              htmlNames.contains(q.name) ? QStringList() : printedFields(def, q.name));
     return rows;
 }
+
+std::optional<QString> storedListTitle(const ReportRequest &request, const QString &given)
+{
+    const QString wanted = given.trimmed();
+    std::shared_ptr<Database> db =
+        Database::open(request.databaseFile(), request.password, /*readOnly=*/true);
+    // Compared here, not in SQL: the file and the server trim differently.
+    Statement st = db->prepare(u"SELECT Titel FROM TopTitel ORDER BY Num"_s);
+    while (st.step()) {
+        const QString stored = st.value(0).toString();
+        if (stored.trimmed() == wanted)
+            return stored;
+    }
+    return std::nullopt;
+}

@@ -30,3 +30,9 @@ std::map<QString, Rows> fetchAll(const ReportDefinition &def, const ReportReques
 // field of the view. Throws EngineError naming the query and the definition.
 Rows fetch(Database &db, const ReportQuery &q, const std::optional<QString> &title,
            const QString &file, const QStringList &wanted);
+
+// The list title as table TopTitel holds it for the `given` one, compared
+// without the spaces around it and otherwise exactly (kashidas and inner
+// spaces count); none when no list has that title. Read from the request's
+// database; throws EngineError when it cannot be read.
+std::optional<QString> storedListTitle(const ReportRequest &request, const QString &given);

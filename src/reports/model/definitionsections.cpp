@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <kainjow/mustache.hpp>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,11 @@ namespace definition {
 void broken(const QString &path, const QString &why)
 {
     throw EngineError(u"ملف التقرير \"%1\" غير صالح: %2"_s.arg(QFileInfo(path).fileName(), why));
+}
+
+void brokenAt(const QString &path, int line, const QString &why)
+{
+    throw EngineError(u"ملف التقرير \"%1\" غير صالح في السطر %2: %3"_s.arg(QFileInfo(path).fileName()).arg(line).arg(why));
 }
 
 bool isComment(const QString &line)
@@ -37,17 +44,40 @@ bool isReadOnlySelect(const QString &sql)
     return start.match(s).hasMatch() && !writes.match(s).hasMatch();
 }
 
-void checkTemplate(const QString &tmpl, const QString &path)
+void checkTemplate(const QString &tmpl, const QString &path, int line)
 {
-    kainjow::mustache::mustache m(tmpl.toStdString());
-    if (!m.is_valid())
-        broken(path, QString::fromStdString(m.error_message()));
+    const std::string text = tmpl.toStdString();
+    kainjow::mustache::mustache m(text);
+    if (m.is_valid())
+        return;
+    // The parser says what is wrong in English, at a byte of the template;
+    // the clerk who edits the file is told in Arabic, at its line.
+    const QString said = QString::fromStdString(m.error_message());
+    static const QRegularExpression where(u"^(.*?)(?: \"([^\"]*)\")? at (\\d+)$"_s);
+    const auto found = where.match(said);
+    if (!found.hasMatch())
+        broken(path, said);
+    const QString what = found.captured(1), name = found.captured(2);
+    const size_t at = std::min<size_t>(found.captured(3).toULongLong(), text.size());
+    const int within = int(std::count(text.begin(), text.begin() + qsizetype(at), '\n'));
+    QString why;
+    if (what == u"Unclosed section")
+        why = u"القسم {{#%1}} لا يغلقه {{/%1}}"_s.arg(name);
+    else if (what == u"Unopened section")
+        why = u"{{/%1}} يغلق قسماً لم يبدأ"_s.arg(name);
+    else if (what == u"Unclosed tag")
+        why = u"وسم {{ بلا }}"_s;
+    else
+        why = said;
+    brokenAt(path, line + within, why);
 }
 
-void readSettings(const QStringList &body, ReportDefinition &def)
+void readSettings(const QStringList &body, int firstLine, ReportDefinition &def)
 {
     const QString &path = def.path;
+    int line = firstLine - 1;
     for (const QString &l : std::as_const(body)) {
+        ++line;
         if (l.trimmed().isEmpty() || isComment(l))
             continue;
         const qsizetype eq = l.indexOf(u'=');
@@ -73,7 +103,7 @@ void readSettings(const QStringList &body, ReportDefinition &def)
                 broken(path, u"نوع الأرقام غير معروف: %1"_s.arg(value));
             def.arabicIndic = value == u"arabic-indic";
         } else if (key == u"head") {
-            checkTemplate(value, path);
+            checkTemplate(value, path, line);
             def.head = value;
         } else
             broken(path, u"إعداد غير معروف: %1"_s.arg(key));
@@ -100,23 +130,25 @@ void readQuery(const QString &name, const QStringList &body, ReportDefinition &d
     def.queries << q;
 }
 
-void readHtml(const QStringList &body, ReportDefinition &def)
+void readHtml(const QStringList &body, int firstLine, ReportDefinition &def)
 {
     const QString &path = def.path;
     ReportSection s;
     s.kind = ReportSection::Kind::Html;
     s.html = body.join(u'\n');
-    checkTemplate(s.html, path);
+    checkTemplate(s.html, path, firstLine);
     def.sections << s;
 }
 
-void readGrid(const QString &query, const QStringList &body, ReportDefinition &def)
+void readGrid(const QString &query, const QStringList &body, int firstLine, ReportDefinition &def)
 {
     const QString &path = def.path;
     ReportSection s;
     s.kind = ReportSection::Kind::Grid;
     s.query = query;
+    int line = firstLine - 1;
     for (const QString &l : std::as_const(body)) {
+        ++line;
         if (l.trimmed().isEmpty() || isComment(l))
             continue;
         if (!l.contains(u'|')) {
@@ -150,7 +182,7 @@ void readGrid(const QString &query, const QStringList &body, ReportDefinition &d
             broken(path, u"عرض عمود غير صالح: %1"_s.arg(l.trimmed()));
         // A backslash and "n" in a cell template break the line.
         c.cell = parts.at(2).trimmed().replace(u"\\n"_s, u"\n"_s);
-        checkTemplate(c.cell, path);
+        checkTemplate(c.cell, path, line);
         for (qsizetype i = 3; i < parts.size(); ++i) {
             const QString flag = parts.at(i).trimmed();
             if (flag == u"centre")

@@ -63,6 +63,7 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
     static const QRegularExpression header(u"^\\[(report|html|query|grid|chart)(?:\\s+(\\w+))?\\]\\s*$"_s);
     enum class In { Nothing, Report, Query, Html, Grid, Chart } in = In::Nothing;
     QStringList body;
+    int bodyLine = 1; // the file's line of the body's first line
     QString sectionName;
     bool sawReport = false;
 
@@ -75,16 +76,16 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
                     broken(path, u"نص خارج الأقسام: %1"_s.arg(l.trimmed()));
             break;
         case In::Report:
-            definition::readSettings(body, def);
+            definition::readSettings(body, bodyLine, def);
             break;
         case In::Query:
             definition::readQuery(sectionName, body, def);
             break;
         case In::Html:
-            definition::readHtml(body, def);
+            definition::readHtml(body, bodyLine, def);
             break;
         case In::Grid:
-            definition::readGrid(sectionName, body, def);
+            definition::readGrid(sectionName, body, bodyLine, def);
             break;
         case In::Chart:
             definition::readChart(sectionName, body, def);
@@ -93,18 +94,26 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &pat
         body.clear();
     };
 
+    // A line that looks like a section header but is none (a misspelt kind,
+    // a name of two words) would otherwise be read into the section above.
+    static const QRegularExpression headerLike(u"^\\s*\\[\\s*[A-Za-z]+\\b[^\\]]*\\]\\s*$"_s);
     const QStringList lines = text.split(u'\n');
+    int number = 0;
     for (QString line : lines) {
+        ++number;
         if (line.endsWith(u'\r'))
             line.chop(1);
         const auto m = header.match(line);
+        if (!m.hasMatch() && headerLike.match(line).hasMatch())
+            definition::brokenAt(path, number, u"عنوان قسم غير صالح: %1"_s.arg(line.trimmed()));
         if (m.hasMatch()) {
             finish();
+            bodyLine = number + 1;
             const QString kind = m.captured(1);
             sectionName = m.captured(2);
             const bool needsName = kind == u"query" || kind == u"grid" || kind == u"chart";
             if (needsName == sectionName.isEmpty())
-                broken(path, u"عنوان قسم غير صالح: %1"_s.arg(line));
+                definition::brokenAt(path, number, u"عنوان قسم غير صالح: %1"_s.arg(line));
             if (kind == u"report") {
                 in = In::Report;
                 sawReport = true;

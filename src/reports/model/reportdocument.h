@@ -49,6 +49,7 @@ struct ReportBlock
 struct ReportDocument
 {
     QString name;
+    QString title;              // the list's title; empty for a whole report
     bool landscape = false;
     QString fontFamily = QStringLiteral("DejaVu Sans");
     double fontSize = 10;

@@ -18,7 +18,8 @@ int writeReportPdf(const ReportDocument &doc, const QString &path)
     // Laid out and drawn at the layout's own resolution: nothing is scaled
     // on the way, and the page's corner is the origin.
     PdfPaintDevice pdf(path, paperMm(doc.landscape), int(kDpi));
-    pdf.setTitle(doc.name);
+    // A reader's window and file list name the list, not only its form.
+    pdf.setTitle(doc.title.isEmpty() ? doc.name : doc.name + u' ' + doc.title);
     pdf.setCreator(u"Velmora"_s);
     const QPageLayout whole(QPageSize(QPageSize::A4),
                             doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,

@@ -67,7 +67,9 @@ bool PdfEngine::finish()
     m_objects.object(m_pagesObject, "<< /Type /Pages /Count " + QByteArray::number(m_contents.size())
                      + " /Kids [" + kids + "] >>");
     const int catalog = m_objects.reserve();
-    m_objects.object(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(m_pagesObject) + " 0 R >>");
+    // The language lets a screen reader speak the text, and a search match it, as Arabic.
+    m_objects.object(catalog, "<< /Type /Catalog /Pages " + QByteArray::number(m_pagesObject)
+                     + " 0 R /Lang (ar) >>");
     const int info = m_objects.reserve();
     const QByteArray date =
         "(D:" + QDateTime::currentDateTimeUtc().toString(u"yyyyMMddhhmmss"_s).toLatin1() + "Z)";

@@ -1,5 +1,6 @@
 #include "reports/output/pdf/pdfobjects.h"
 
+#include <QUuid>
 #include <zlib.h>
 
 #include <algorithm>
@@ -115,9 +116,13 @@ bool PdfObjects::finish(int catalog, int info)
                       offset < 0 ? 65535 : 0, offset < 0 ? 'f' : 'n');
         table += line;
     }
+    // The file's identifier, by which readers and archives tell one file
+    // from another: new for every file, the same in both halves as nothing
+    // was changed since it was made.
+    const QByteArray id = '<' + QUuid::createUuid().toRfc4122().toHex().toUpper() + '>';
     table += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root "
              + QByteArray::number(catalog) + " 0 R /Info " + QByteArray::number(info)
-             + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+             + " 0 R /ID [" + id + ' ' + id + "] >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     write(table);
     m_ok = m_ok && m_file.flush();
     m_file.close();

@@ -41,6 +41,19 @@ std::optional<double> countValue(const QString &text)
     return double(v);
 }
 
+QString plainHeadText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            continue;
+        out += u >= 0x0660 && u <= 0x0669 ? QChar(u'0' + (u - 0x0660)) : c;
+    }
+    return out;
+}
+
 QByteArray cellUtf8(const QString &text)
 {
     return (text.size() > maxCellText ? text.left(maxCellText) : text).toUtf8();

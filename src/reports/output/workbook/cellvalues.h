@@ -20,5 +20,10 @@ int lineCount(const QString &text);
 // zero is kept as written, so both stay text.
 std::optional<double> countValue(const QString &text);
 
+// A line above a table as a sheet holds it: plain text without the marks
+// that keep a value's direction on paper (a sheet's cell is one paragraph
+// of its own), and with western digits, as in the cells of the table.
+QString plainHeadText(const QString &text);
+
 // A cell's text as the file takes it, cut at Excel's limit.
 QByteArray cellUtf8(const QString &text);

@@ -71,7 +71,7 @@ std::vector<std::pair<int, int>> WorkbookWriter::spread(const std::vector<int> &
 // Writes `text` over columns [first, last] of the current row.
 void WorkbookWriter::span(lxw_worksheet *ws, int first, int last, const QString &text, lxw_format *f)
 {
-    const QByteArray t = cellUtf8(text);
+    const QByteArray t = cellUtf8(plainHeadText(text));
     if (first == last)
         check(worksheet_write_string(ws, lxw_row_t(m_row), lxw_col_t(first), t.constData(), f));
     else

@@ -8,14 +8,57 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // Excel's limit of a column's width.
 constexpr double maxColumnWidth = 80;
+
+// The sheet's columns, in Excel's units, that one printed page holds at a
+// scale that keeps the body's 11 points at 8 or more: A4 between Excel's
+// margins of 0.7 inch, a unit being 7 pixels of 96 to the inch and each
+// column 5 pixels more.
+double readableWidth(bool landscape, int columns)
+{
+    constexpr double leastScale = 8.0 / 11.0;
+    const double inches = (landscape ? 297.0 : 210.0) / 25.4 - 1.4;
+    return (inches * 96 / leastScale - 5.0 * columns) / 7.0;
+}
+
+// Widths that fit `room` together: the widest columns (a name stretched by
+// kashidas) are narrowed to one common width and wrap their text, the
+// others keep theirs. A column is never made narrower than a short word.
+std::vector<double> narrowedTo(std::vector<double> widths, double room)
+{
+    constexpr double narrowest = 12;
+    double sum = 0;
+    for (double w : widths)
+        sum += w;
+    if (sum <= room)
+        return widths;
+    std::vector<double> sorted = widths;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    // The cap c with sum(min(w, c)) == room, found from the widest down.
+    double above = 0, cap = narrowest;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        above += sorted[k];
+        const double below = sum - above;
+        const double c = (room - below) / double(k + 1);
+        if (k + 1 == sorted.size() || c >= sorted[k + 1]) {
+            cap = std::max(c, narrowest);
+            break;
+        }
+    }
+    for (double &w : widths)
+        w = std::min(w, cap);
+    return widths;
+}
 }
 
 WorkbookWriter::WorkbookWriter(const ReportDocument &doc, const QString &path)
@@ -156,8 +199,15 @@ double WorkbookWriter::shownWidth(int characters)
 
 void WorkbookWriter::setWidths(lxw_worksheet *ws, const std::vector<int> &widths)
 {
-    for (size_t c = 0; c < widths.size(); ++c)
-        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), shownWidth(widths[c]), nullptr));
+    // Sized to their content, as long as the page stays readable when it
+    // is printed one page wide; beyond that the widest columns wrap.
+    std::vector<double> shown;
+    for (int w : widths)
+        shown.push_back(shownWidth(w));
+    shown = narrowedTo(shown, readableWidth(m_doc.landscape, int(widths.size())));
+    for (size_t c = 0; c < shown.size(); ++c)
+        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), shown[c], nullptr));
+    m_shown = std::move(shown);
 }
 
 void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above, const ReportBlock &grid)
@@ -171,10 +221,17 @@ void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above,
         for (qsizetype c = 0; c < std::min<qsizetype>(cells.size(), columns); ++c)
             widths[size_t(c)] = std::max(widths[size_t(c)], textWidth(cells[c]));
     };
-    QStringList headings;
-    for (const ReportColumn &c : grid.columns)
+    QStringList headings, headingWords;
+    for (const ReportColumn &c : grid.columns) {
         headings << c.heading;
-    measure(headings);
+        // A heading wraps in its cell: its longest word is what it needs.
+        QString word;
+        for (const QString &w : c.heading.split(QRegularExpression(u"\\s+"_s)))
+            if (textWidth(w) > textWidth(word))
+                word = w;
+        headingWords << word;
+    }
+    measure(headingWords);
     for (const QStringList &cells : grid.rows)
         measure(cells);
     measure(grid.total);
@@ -192,7 +249,9 @@ void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above,
         lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
         int headerLines = 1;
         for (int c = 0; c < int(headings.size()); ++c) {
-            headerLines = std::max(headerLines, lineCount(headings[c]));
+            // Its own lines, or as many as it wraps to in its column.
+            const double wraps = std::ceil(shownWidth(textWidth(headings[c])) / std::max(1.0, m_shown.at(size_t(c)) - 1));
+            headerLines = std::max({headerLines, lineCount(headings[c]), int(wraps)});
             span(ws, c, c, headings[c], head);
         }
         if (headerLines > 1)
@@ -204,14 +263,16 @@ void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above,
         check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
     }
 
-    lxw_format *plain = format(Boxed);
-    lxw_format *centred = format(Boxed | Centre);
+    // Cells wrap: a wish on each line of the desires form, a name longer
+    // than its narrowed column.
+    lxw_format *plain = format(Boxed | Wrap);
+    lxw_format *centred = format(Boxed | Centre | Wrap);
     for (const QStringList &cells : grid.rows) {
         row(ws, grid, cells, plain, centred);
         LongWork::step(++m_doneRows, m_totalRows);
     }
     if (!grid.total.isEmpty())
-        row(ws, grid, grid.total, format(Boxed | Bold | Shaded), format(Boxed | Bold | Shaded | Centre));
+        row(ws, grid, grid.total, format(Boxed | Bold | Shaded | Wrap), format(Boxed | Bold | Shaded | Centre | Wrap));
     LongWork::step(++m_doneRows, m_totalRows);
 }
 

@@ -86,6 +86,7 @@ private:
     // Formats by their look and size; the workbook owns them.
     QHash<std::pair<unsigned, double>, lxw_format *> m_formats;
     QStringList m_sheets;
+    std::vector<double> m_shown; // the columns' widths of the sheet being written
     int m_row = 0;
     qint64 m_doneRows = 0, m_totalRows = 0;
 };
