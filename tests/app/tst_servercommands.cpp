@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(pdfPages(fromServer), pdfPages(fromFile));
         // Byte for byte, but for the moment each was made.
         auto undated = [](const QString &pdf) {
-            static const QRegularExpression date(u"/CreationDate \\(D:[^)]*\\)"_s);
+            static const QRegularExpression date(u"/CreationDate \\(D:[^)]*\\)|/ID \\[<[0-9A-F]*> <[0-9A-F]*>\\]"_s);
             return QString::fromLatin1(fileBytes(pdf)).remove(date);
         };
         QVERIFY(fileBytes(fromFile).contains("/CreationDate"));

@@ -673,7 +673,8 @@ void TestReportEngine::runningHeadOnLaterPages()
     QFETCH(int, titleNum);
     QFETCH(QString, title);
     QFETCH(QString, shown);
-    fx->exec(u"INSERT OR IGNORE INTO TopTitel (Num, Titel) VALUES (?, ?)"_s, {titleNum, title});
+    if (fx->scalar(u"SELECT COUNT(*) FROM TopTitel WHERE Num = ?"_s, {titleNum}).toInt() == 0)
+        fx->exec(u"INSERT INTO TopTitel (Num, Titel) VALUES (?, ?)"_s, {titleNum, title});
     fx->db()->begin();
     for (int i = 0; i < 40; ++i)
         fx->addEmployee({{u"Name"_s, u"موظف رقم %1"_s.arg(1000 + i)}, {u"TitelIn"_s, titleNum},
