@@ -3,6 +3,7 @@
 // the PDF read back as pixels, and the shades of the two compared.
 
 #include "reports/output/pdf/pdfpaintdevice.h"
+#include "testsupport.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -69,6 +70,41 @@ QImage throughPdf(const Paint &paint, const QString &folder)
     return QImage(folder + u"/case.pgm"_s);
 }
 
+// The share of the shape's pixels that are dark.
+double ink(const QImage &page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    for (int y = kShape.top(); y <= kShape.bottom(); ++y)
+        for (int x = kShape.left(); x <= kShape.right(); ++x)
+            dark += qGray(grey.pixel(x, y)) < 128;
+    return double(dark) / (kShape.width() * kShape.height());
+}
+
+// How far the ink of the upper half of the text stands right of its lower
+// half's, in pixels.
+double lean(const QImage &page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    auto dark = [&](int x, int y) { return qGray(grey.pixel(x, y)) < 128; };
+    int top = kShape.bottom(), bottom = kShape.top();
+    for (int y = kShape.top(); y <= kShape.bottom(); ++y)
+        for (int x = kShape.left(); x <= kShape.right(); ++x)
+            if (dark(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    double sum[2] = {0, 0}, n[2] = {0, 0};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = kShape.left(); x <= kShape.right(); ++x)
+            if (dark(x, y)) {
+                const int half = 2 * y < top + bottom ? 0 : 1;
+                sum[half] += x;
+                n[half] += 1;
+            }
+    return n[0] && n[1] ? sum[0] / n[0] - sum[1] / n[1] : 0;
+}
+
 } // namespace
 
 class TestPdfDevice : public QObject
@@ -77,6 +113,7 @@ class TestPdfDevice : public QObject
 private slots:
     void shadesAsOnAnImage_data();
     void shadesAsOnAnImage();
+    void styleTheFaceLacks();
 };
 
 void TestPdfDevice::shadesAsOnAnImage_data()
@@ -118,6 +155,43 @@ void TestPdfDevice::shadesAsOnAnImage()
     for (qsizetype t = 0; t < 3; ++t)
         QVERIFY2(std::abs(want[t] - got[t]) < 16,
                  qPrintable(u"third %1: %2 on the image, %3 in the PDF"_s.arg(t + 1).arg(want[t]).arg(got[t])));
+}
+
+// The office's face has no bold and no slant of its own: the painter
+// strokes and shears its glyphs, and the file shows them as the painter
+// does, not as plain text.
+void TestPdfDevice::styleTheFaceLacks()
+{
+    QVERIFY(loadTestFont());
+    auto text = [](bool bold, bool italic, const QString &words = u"كشف رقم HIH"_s) {
+        return Paint([=](QPainter &p) {
+            QFont f(u"AGA Juhyna Regular"_s);
+            f.setPixelSize(56);
+            f.setBold(bold);
+            f.setItalic(italic);
+            f.setHintingPreference(QFont::PreferNoHinting);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(kShape, Qt::AlignCenter, words);
+        });
+    };
+    QTemporaryDir dir;
+    const double plain = ink(throughPdf(text(false, false), dir.path()));
+    const double bold = ink(throughPdf(text(true, false), dir.path()));
+    QVERIFY(plain > 0.02);
+    // Bold carries clearly more ink than plain, as much as on an image.
+    QVERIFY2(bold > plain * 1.15, qPrintable(u"bold %1, plain %2"_s.arg(bold).arg(plain)));
+    const double boldOnImage = ink(onImage(text(true, false)));
+    QVERIFY2(std::abs(bold - boldOnImage) < boldOnImage * 0.12,
+             qPrintable(u"bold %1 in the PDF, %2 on an image"_s.arg(bold).arg(boldOnImage)));
+    // A slant leans as on an image.
+    const QString stems = u"HIIH"_s;
+    const double upright = lean(throughPdf(text(false, false, stems), dir.path()));
+    const double slanted = lean(throughPdf(text(false, true, stems), dir.path()));
+    const double slantOnImage = lean(onImage(text(false, true, stems)));
+    QVERIFY2(slantOnImage > 2 && std::abs(slanted - slantOnImage) < slantOnImage * 0.25
+                 && std::abs(upright) < slantOnImage / 4,
+             qPrintable(u"lean: %1 slanted, %2 upright in the PDF, %3 on an image"_s.arg(slanted).arg(upright).arg(slantOnImage)));
 }
 
 QTEST_MAIN(TestPdfDevice)

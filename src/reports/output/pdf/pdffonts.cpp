@@ -178,14 +178,16 @@ void PdfFonts::write(PdfObjects &objects)
         for (quint32 code : face.used)
             widths += QByteArray::number(code) + " [" + QByteArray::number(width(face, face.glyphOf(code)))
                       + "] ";
-        // Codes are glyphs but for the turned brackets, mapped back.
+        // Codes are glyphs but for the turned brackets, mapped back. Only
+        // the codes used are mapped: the rest stay at glyph 0, long runs of
+        // zeros that pack to next to nothing.
         QByteArray glyphMap = "/Identity";
         if (!face.used.empty() && *face.used.rbegin() >= kTurned && face.roomForTurned()) {
-            QByteArray map;
-            for (quint32 code = 0; code <= *face.used.rbegin(); ++code) {
+            QByteArray map(qsizetype(*face.used.rbegin() + 1) * 2, '\0');
+            for (quint32 code : face.used) {
                 const quint32 g = face.glyphOf(code);
-                map += char(g >> 8);
-                map += char(g & 0xFF);
+                map[code * 2] = char(g >> 8);
+                map[code * 2 + 1] = char(g & 0xFF);
             }
             const int stream = objects.reserve();
             objects.stream(stream, {}, map);

@@ -3,6 +3,7 @@
 #include "reports/output/pdf/pdfobjects.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QMap>
 #include <QRawFont>
@@ -37,6 +38,25 @@ struct Face
     QHash<quint32, int> widths; // thousandths of the size, as the file states them
     std::optional<bool> room;
     bool embedded = true; // TrueType outlines, put into the file
+    std::optional<std::pair<bool, bool>> ownStyle; // the face's file: bold, slanted
+
+    // What the painter asks of `run` that the face's own file does not
+    // draw: a bold of a face without one is stroked, a slant sheared.
+    bool syntheticBold(const QRawFont &run) { return run.weight() >= QFont::DemiBold && !fileStyle().first; }
+    bool syntheticSlant(const QRawFont &run) { return run.style() != QFont::StyleNormal && !fileStyle().second; }
+
+    std::pair<bool, bool> fileStyle()
+    {
+        if (!ownStyle) {
+            // OS/2: the weight class at 4, the selection flags at 62
+            // (italic 0x01, bold 0x20, oblique 0x200).
+            const QByteArray os2 = raw.fontTable("OS/2");
+            const uint weight = os2.size() >= 6 ? uint(uchar(os2[4])) << 8 | uchar(os2[5]) : 400;
+            const uint flags = os2.size() >= 64 ? uint(uchar(os2[62])) << 8 | uchar(os2[63]) : 0;
+            ownStyle = std::pair(weight >= QFont::DemiBold || (flags & 0x20), (flags & 0x201) != 0);
+        }
+        return *ownStyle;
+    }
 
     const QHash<quint32, QString> &lettersOfGlyphs()
     {

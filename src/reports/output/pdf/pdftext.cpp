@@ -8,6 +8,13 @@
 
 #include <cmath>
 
+namespace {
+// Qt's painter (FreeType) shears a slant by this much, and strokes a bold
+// a 24th of the size wide.
+constexpr qreal kSlant = 0.2126;
+constexpr qreal kBoldStroke = 1.0 / 24;
+} // namespace
+
 // Text on the page: runs of glyphs in the order a reader takes them, each
 // glyph under its own code of the embedded font, a turned bracket under a
 // code of its own.
@@ -41,15 +48,32 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
     if (glyphs.isEmpty() || size <= 0)
         return;
     Face &face = m_fonts.faceOf(run.rawFont(), m_objects);
+    const bool bold = face.syntheticBold(run.rawFont());
+    const bool slant = face.syntheticSlant(run.rawFont());
+    const qreal boldWidth = size * kBoldStroke * std::sqrt(std::abs(m_matrix.determinant()));
+    // Stroked in the colour of the letters, round at the corners; the page's
+    // own stroke is back after.
+    auto strokeForBold = [&] {
+        const QColor c = m_pen.color().toRgb();
+        m_page += "q 1 j ";
+        for (qreal v : {c.redF(), c.greenF(), c.blueF()})
+            number(m_page, v);
+        m_page += "RG ";
+        number(m_page, boldWidth);
+        m_page += "w ";
+    };
     if (!face.embedded) {
         // A face without TrueType outlines cannot go into the file as it
         // is: its glyphs are drawn as shapes.
+        const QTransform shear(1, 0, slant ? -kSlant : 0, 1, 0, 0);
         QPainterPath shapes;
         for (qsizetype i = 0; i < glyphs.size(); ++i)
-            shapes.addPath(run.rawFont().pathForGlyph(glyphs.at(i)).translated(at + positions.at(i)));
-        pathElements(m_matrix.map(shapes));
+            shapes.addPath(shear.map(run.rawFont().pathForGlyph(glyphs.at(i))).translated(at + positions.at(i)));
         fillColour(m_pen.color());
-        m_page += "f\n";
+        if (bold)
+            strokeForBold();
+        pathElements(m_matrix.map(shapes));
+        m_page += bold ? "B Q\n" : "f\n";
         return;
     }
     // A reader of the file gathers words from glyphs that follow each
@@ -58,7 +82,10 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
     for (qsizetype i = 0; i < glyphs.size(); ++i)
         advances[i] = PdfFonts::width(face, glyphs.at(i)) * size / 1000;
     putInReadingOrder(glyphs, positions, advances);
-    m_page += "BT /" + face.name + ' ';
+    if (bold)
+        strokeForBold();
+    m_page += bold ? "BT 2 Tr /" : "BT /";
+    m_page += face.name + ' ';
     number(m_page, size);
     m_page += "Tf ";
     // Runs of glyphs on one baseline, each glyph after the one before
@@ -68,8 +95,9 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
     while (i < glyphs.size()) {
         const QPointF start = positions.at(i);
         const QPointF where = m_matrix.map(at + start);
-        for (double v : {m_matrix.m11(), m_matrix.m12(), -m_matrix.m21(), -m_matrix.m22(),
-                         where.x(), where.y()})
+        const qreal shear = slant ? kSlant : 0;
+        for (double v : {m_matrix.m11(), m_matrix.m12(), shear * m_matrix.m11() - m_matrix.m21(),
+                         shear * m_matrix.m12() - m_matrix.m22(), where.x(), where.y()})
             number(m_page, v);
         m_page += "Tm [<";
         qreal x = start.x();
@@ -91,5 +119,5 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
         }
         m_page += ">] TJ ";
     }
-    m_page += "ET\n";
+    m_page += bold ? "ET Q\n" : "ET\n";
 }
