@@ -1,8 +1,11 @@
 #pragma once
 
 #include "data/databaselock.h"
+#include "data/datacontrol.h"
 
+#include <QString>
 #include <memory>
+#include <optional>
 
 // The windows' claim on the program's database, taken before the main menu
 // opens and held until the program ends. Two copies of the program writing
@@ -14,14 +17,9 @@
 // the file, or no lock can be made beside it).
 std::unique_ptr<DatabaseLock> claimDatabase();
 
-#include <QString>
-#include <optional>
-
 // The windows' question for a server's password (the program keeps none):
 // Arabic, the password hidden as typed; empty optional when the clerk gives up.
 std::optional<QString> askServerPassword(const QString &place, bool again);
-
-#include "data/datacontrol.h"
 
 // The windows' question when another clerk changed or deleted the record
 // being edited: who and when, their values beside the clerk's, and the

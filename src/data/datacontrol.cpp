@@ -194,10 +194,7 @@ void Recordset::commitPending()
         // On failure the new row and its edits stay as they are, to be stored later.
         writing(QStringLiteral("لم يحفظ السجل."), [&] {
             std::optional<Transaction> guarded;
-            if (!m_uniqueField.isEmpty() && m_edits.contains(m_uniqueField)) {
-                guarded.emplace(*m_db);
-                requireUnique(-1);
-            }
+            guardUnique(guarded, -1);
             auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
             int i = 1;
@@ -219,15 +216,26 @@ void Recordset::commitPending()
     if (m_edits.isEmpty() || m_pos < 0 || m_pos >= int(m_keys.size()))
         return;
     const qint64 key = m_keys[size_t(m_pos)];
-    if (!storeEdits(key)) {
+    if (storeEdits(key))
+        stored(key);
+    else
         settleConflict(key);
-        return;
-    }
+}
+
+void Recordset::stored(qint64 key)
+{
     const bool renamed = m_edits.contains(m_nameColumn);
     m_edits.clear();
     if (renamed)
         keepNameKey(key);
     readCurrent();
+}
+
+void Recordset::leaveOutCurrent()
+{
+    m_keys.erase(m_keys.begin() + m_pos);
+    if (m_pos >= int(m_keys.size()))
+        m_pos = int(m_keys.size()) - 1;
 }
 
 bool Recordset::storeEdits(qint64 key)
@@ -242,10 +250,7 @@ bool Recordset::storeEdits(qint64 key)
     // On failure the edits stay pending, to be stored later.
     writing(QStringLiteral("لم يحفظ السجل."), [&] {
         std::optional<Transaction> guarded;
-        if (!m_uniqueField.isEmpty() && m_edits.contains(m_uniqueField)) {
-            guarded.emplace(*m_db);
-            requireUnique(key);
-        }
+        guardUnique(guarded, key);
         auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?%3")
                                     .arg(quoted(m_table), sets.join(QLatin1Char(',')),
                                          versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString()));
@@ -265,11 +270,14 @@ bool Recordset::storeEdits(qint64 key)
     return stored;
 }
 
-void Recordset::requireUnique(qint64 key)
+void Recordset::guardUnique(std::optional<Transaction> &guarded, qint64 key)
 {
+    if (m_uniqueField.isEmpty() || !m_edits.contains(m_uniqueField))
+        return;
     const QVariant value = m_edits.value(m_uniqueField);
     if (value.toString().trimmed().isEmpty())
         return;
+    guarded.emplace(*m_db);
     // Every clerk storing this value waits here for the others, until
     // their transactions end; then the look below sees what they stored.
     if (m_db->isServer()) {
@@ -327,9 +335,7 @@ void Recordset::settleConflict(qint64 key)
             m_edits.clear();
             if (conflict.deleted) {
                 // The record is gone for this clerk too; the one after it is shown.
-                m_keys.erase(m_keys.begin() + m_pos);
-                if (m_pos >= int(m_keys.size()))
-                    m_pos = int(m_keys.size()) - 1;
+                leaveOutCurrent();
             }
             readCurrent();
             emit m_owner.currentChanged();
@@ -339,11 +345,7 @@ void Recordset::settleConflict(qint64 key)
                 break;
             m_row = conflict.theirs; // the version now stored is the one overwritten
             if (storeEdits(key)) {
-                const bool renamed = m_edits.contains(m_nameColumn);
-                m_edits.clear();
-                if (renamed)
-                    keepNameKey(key);
-                readCurrent();
+                stored(key);
                 emit m_owner.currentChanged();
                 return;
             }
@@ -413,9 +415,7 @@ void Recordset::moveTo(int index)
     // Another clerk deleted the record since the list was read: it is
     // left out, and the clerk told in a line.
     if (m_row.isEmpty() && m_pos >= 0 && m_pos < int(m_keys.size())) {
-        m_keys.erase(m_keys.begin() + m_pos);
-        if (m_pos >= int(m_keys.size()))
-            m_pos = int(m_keys.size()) - 1;
+        leaveOutCurrent();
         readCurrent();
         noticeHandling(QStringLiteral("سجل حذفه موظف آخر فلم يعد في القائمة؛ عرض البرنامج الذي يليه."));
     }

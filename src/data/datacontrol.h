@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DataControl;
@@ -96,8 +97,13 @@ private:
     QVariant storable(const QString &column, const QVariant &value) const;
     void keepNameKey(qint64 key);
     bool storeEdits(qint64 key);                 // false: the row version did not match
+    void stored(qint64 key);                     // the edits are in the row: read it back
     void settleConflict(qint64 key);
-    void requireUnique(qint64 key);
+    void leaveOutCurrent();                      // the current key, gone from the database
+    // Opens in `guarded` a transaction in which no other record holds the
+    // unique field's new value (throws when one does); none when the edits
+    // leave it alone.
+    void guardUnique(std::optional<Transaction> &guarded, qint64 key);
 
     DataControl &m_owner;
     std::shared_ptr<Database> m_db;
