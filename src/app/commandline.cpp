@@ -87,14 +87,6 @@ QString usageLine()
            u"  velmora --help"_s;
 }
 
-bool takesTitle(const ReportDefinition &def)
-{
-    for (const ReportQuery &q : def.queries)
-        if (q.takesTitle)
-            return true;
-    return false;
-}
-
 QString unknownTitle(const QString &title)
 {
     return u"لا يوجد كشف بالعنوان \"%1\" في عناوين الكشوف؛ لم يكتب أي ملف."_s.arg(title.trimmed());
@@ -367,10 +359,12 @@ int CommandLine::run(const QString &programFolder) const
         say(u"Velmora الإصدار %1"_s.arg(QStringLiteral(VELMORA_VERSION)), stdout);
         return 0;
     case Mode::Report: {
-        std::optional<QString> listTitle;
+        ReportRequest request;
+        ReportDefinition definition;
         try {
-            const ReportRequest request = ReportRequest::forProgram(programFolder, report);
-            const bool wantsTitle = takesTitle(ReportDefinition::load(request.definition));
+            request = ReportRequest::forProgram(programFolder, report);
+            definition = ReportDefinition::load(request.definition);
+            const bool wantsTitle = definition.takesTitle();
             // A list without its title would print an empty list and call it done.
             if (!title && wantsTitle) {
                 say(u"التقرير %1 كشف لعنوان: حدد العنوان بالخيار --title.\n"_s.arg(report) + usageLine());
@@ -381,7 +375,7 @@ int CommandLine::run(const QString &programFolder) const
                 return 2;
             }
             // A mistyped title would print an official list of no one.
-            if (title && !(listTitle = storedListTitle(request, *title))) {
+            if (title && !(request.title = storedListTitle(request, *title))) {
                 say(unknownTitle(*title));
                 return 1;
             }
@@ -393,11 +387,11 @@ int CommandLine::run(const QString &programFolder) const
         int status = 0;
         // The same fault met by both files (the database unreadable) is said once.
         QString said;
-        auto write = [&](const QString &out, auto &&runTo) {
+        auto write = [&](const QString &out, auto &&writeTo) {
             if (out.isEmpty() || interrupt.interrupted())
                 return;
             try {
-                runTo(programFolder, report, listTitle, QFileInfo(out).absoluteFilePath());
+                writeTo(request, QFileInfo(out).absoluteFilePath(), &definition);
             } catch (const EngineError &e) {
                 if (e.message() != said)
                     say(e.message());
@@ -406,8 +400,8 @@ int CommandLine::run(const QString &programFolder) const
             } catch (const WorkStopped &) {
             }
         };
-        write(pdf, runToPdf);
-        write(xlsx, runToWorkbook);
+        write(pdf, ReportOutput::toPdf);
+        write(xlsx, ReportOutput::toWorkbook);
         return interrupt.interrupted() ? interrupt.status() : status;
     }
     case Mode::Import:

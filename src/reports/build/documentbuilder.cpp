@@ -24,11 +24,12 @@ ReportDocument buildDocument(const ReportDefinition &def, const ReportRequest &r
     doc.arabicIndic = def.arabicIndic;
 
     // Every query's rows; the blank form reads nothing.
+    const QStringList names = htmlNames(def);
     std::map<QString, Rows> rows;
     if (!request.blank)
-        rows = fetchAll(def, request, htmlNames(def));
+        rows = fetchAll(def, request, names);
 
-    const TemplateContext context(def, rows, request.title, request.blank);
+    const TemplateContext context(def, rows, names, request.title, request.blank);
     doc.runningHead = context.runningHead(def.head);
 
     for (const ReportSection &s : std::as_const(def.sections)) {

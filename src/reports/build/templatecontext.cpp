@@ -35,11 +35,10 @@ QString TemplateContext::blankText()
 }
 
 TemplateContext::TemplateContext(const ReportDefinition &def, const std::map<QString, Rows> &rows,
-                                 const std::optional<QString> &title, bool blank)
+                                 const QStringList &names, const std::optional<QString> &title, bool blank)
     : m_file(QFileInfo(def.path).fileName())
 {
     auto shown = [&def](const QString &v) { return printedValue(v, def.arabicIndic); };
-    const QStringList names = htmlNames(def);
     m_context.set("title", utf8(blank ? blankText() : title.value_or(QString())));
     QStringList known{u"title"_s, u"."_s};
     for (const ReportQuery &q : std::as_const(def.queries)) {

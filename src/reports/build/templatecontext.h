@@ -32,9 +32,10 @@ QStringList htmlNames(const ReportDefinition &def);
 class TemplateContext
 {
 public:
-    // `rows` is empty for the blank form. Throws EngineError when a piece
-    // names a value no query gives.
-    TemplateContext(const ReportDefinition &def, const std::map<QString, Rows> &rows,
+    // `rows` is empty for the blank form; `names` are the definition's
+    // HTML names (htmlNames). Throws EngineError when a piece names a value
+    // no query gives.
+    TemplateContext(const ReportDefinition &def, const std::map<QString, Rows> &rows, const QStringList &names,
                     const std::optional<QString> &title, bool blank);
 
     // `tmpl` filled in; throws EngineError naming the definition when the

@@ -74,7 +74,7 @@ std::optional<bool> CellFitter::fitsCheaply(const QString &text, bool bold, int 
 {
     std::unique_ptr<WidthBound> &bound = m_bounds[bold ? 1 : 0][step];
     if (!bound)
-        bound = std::make_unique<WidthBound>(m_fonts.font(bold, step));
+        bound = std::make_unique<WidthBound>(setter(bold, step).rawFont());
     const qreal upper = (*bound)(text);
     if (upper >= 0 && upper * 1.02 + mm(0.2) <= width)
         return true;

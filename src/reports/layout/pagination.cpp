@@ -100,11 +100,11 @@ private:
         const qreal h = doc.size().height();
         const bool last = b + 1 == m_doc.blocks.size();
         const bool afterGrid = b > 0 && m_doc.blocks[b - 1].kind == ReportBlock::Kind::Grid;
-        if (h <= m_frame.bodyHeight - m_frame.head) {
+        if (h <= m_frame.bodyBelowHead()) {
             // A heading stands on the page of what it heads.
             const qreal next = b + 1 < m_doc.blocks.size() ? startHeight(b + 1) : 0;
             if (m_y > pageTop() && m_y + h + next > m_frame.bodyHeight && next > 0
-                && h + next <= m_frame.bodyHeight - m_frame.head)
+                && h + next <= m_frame.bodyBelowHead())
                 newPage();
             else if (m_y > pageTop() && m_y + h > m_frame.bodyHeight) {
                 // The closing piece (the signatures) never stands alone: the
@@ -121,7 +121,7 @@ private:
             return;
         }
         // Longer than a page: let the document break itself into pages.
-        const qreal pageHeight = m_frame.bodyHeight - m_frame.head;
+        const qreal pageHeight = m_frame.bodyBelowHead();
         doc.setPageSize(QSizeF(m_frame.width, pageHeight));
         const int count = doc.pageCount();
         for (int i = 0; i < count; ++i) {
@@ -255,7 +255,7 @@ private:
 qreal chartHeight(const ReportBlock &block, const PageFrame &frame)
 {
     const qreal h = mm(35) + mm(10) * std::max<qsizetype>(1, block.chart.labels.size());
-    return std::min(h, frame.bodyHeight - frame.head);
+    return std::min(h, frame.bodyBelowHead());
 }
 
 ReportLayout paginate(const ReportDocument &doc, const PageFrame &frame, const ReportFonts &fonts,

@@ -1,5 +1,6 @@
 #include "reports/layout/readingorder.h"
 
+#include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -75,4 +76,13 @@ void inReadingOrder(const QRawFont &font, QList<quint32> &glyphs, QList<QPointF>
     for (const QPointF &a : font.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics))
         advances << a.x();
     putInReadingOrder(glyphs, positions, advances);
+}
+
+void inReadingOrder(QGlyphRun &run)
+{
+    QList<quint32> glyphs = run.glyphIndexes();
+    QList<QPointF> positions = run.positions();
+    inReadingOrder(run.rawFont(), glyphs, positions);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
 }

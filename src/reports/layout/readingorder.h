@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <Qt>
 
+class QGlyphRun;
 class QRawFont;
 class QTextLayout;
 class QTextLine;
@@ -16,6 +17,8 @@ void putInReadingOrder(QList<quint32> &glyphs, QList<QPointF> &positions, const 
 
 // The same with the advances the font gives its glyphs.
 void inReadingOrder(const QRawFont &font, QList<quint32> &glyphs, QList<QPointF> &positions);
+// The same for a run of glyphs.
+void inReadingOrder(QGlyphRun &run);
 
 // Lays `layout` out as one line from its left end, without wrapping, in
 // `direction`, with the font's own advances; the line, invalid when the

@@ -53,5 +53,5 @@ PageFrame::PageFrame(const ReportDocument &doc, const ReportFonts &fonts)
     padX = mm(1.2);
     padY = mm(0.9);
     gap = mm(3);
-    maxCellHeight = (bodyHeight - head) * 0.4;
+    maxCellHeight = bodyBelowHead() * 0.4;
 }

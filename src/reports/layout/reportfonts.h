@@ -37,6 +37,8 @@ struct PageFrame
     explicit PageFrame(const ReportDocument &doc, const ReportFonts &fonts);
 
     qreal width, height, footer, head, bodyHeight, padX, padY, gap;
+    // What a page's body holds below the running head.
+    qreal bodyBelowHead() const { return bodyHeight - head; }
     // A row never takes more than this: a page always holds the heading
     // and a few rows, and nothing runs into the footer.
     qreal maxCellHeight;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-WidthBound::WidthBound(const QFont &font)
-    : m_raw(QRawFont::fromFont(font)), m_advance(0x10000, std::nanf(""))
+WidthBound::WidthBound(const QRawFont &raw)
+    : m_raw(raw), m_advance(0x10000, std::nanf(""))
 {
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QRawFont>
 #include <QString>
 
@@ -13,7 +12,7 @@
 class WidthBound
 {
 public:
-    explicit WidthBound(const QFont &font);
+    explicit WidthBound(const QRawFont &raw);
 
     // -1 when unknown (a character the font lacks, a line break).
     qreal operator()(const QString &text)

@@ -16,6 +16,30 @@ QString arabicIndicDigits(const QString &text)
     return out;
 }
 
+QString westernDigits(const QString &text)
+{
+    const auto digit = [](QChar c) { return c.unicode() >= 0x0660 && c.unicode() <= 0x0669; };
+    if (std::none_of(text.cbegin(), text.cend(), digit))
+        return text;
+    QString out = text;
+    for (QChar &c : out)
+        if (digit(c))
+            c = QChar(u'0' + (c.unicode() - 0x0660));
+    return out;
+}
+
+bool opensDirectionLevel(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+bool steersDirection(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x200E || u == 0x200F || u == 0x061C || opensDirectionLevel(c);
+}
+
 bool digitsOnly(QStringView text, QStringView separators, bool *separated)
 {
     bool digit = false, separator = false;

@@ -8,6 +8,15 @@
 
 // 0-9 as Arabic-Indic digits.
 QString arabicIndicDigits(const QString &text);
+// Arabic-Indic digits as 0-9.
+QString westernDigits(const QString &text);
+
+// Embeddings, overrides and isolates: characters that open a level of
+// direction of their own.
+bool opensDirectionLevel(QChar c);
+// Those and the marks of direction (LRM, RLM, ALM): what steers the layout
+// and means nothing to a reader of the text.
+bool steersDirection(QChar c);
 
 // A value as the report prints it: digits in the report's style, and a value
 // made only of digits and separators (a date, an ID, "2026 / 2027") kept

@@ -3,6 +3,7 @@
 #include "data/engineerror.h"
 #include "reports/model/definitionsections.h"
 
+#include <algorithm>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -18,13 +19,9 @@ const ReportQuery *ReportDefinition::query(const QString &n) const
     return nullptr;
 }
 
-bool ReportDefinition::usedByGrid(const QString &queryName) const
+bool ReportDefinition::takesTitle() const
 {
-    for (const ReportSection &s : sections)
-        if (s.kind != ReportSection::Kind::Html
-            && (s.query == queryName || s.totalQuery == queryName))
-            return true;
-    return false;
+    return std::any_of(queries.cbegin(), queries.cend(), [](const ReportQuery &q) { return q.takesTitle; });
 }
 
 QStringList mustacheNames(const QString &tmpl)

@@ -83,7 +83,7 @@ struct ReportDefinition
     QList<ReportSection> sections;
 
     const ReportQuery *query(const QString &name) const;
-    bool usedByGrid(const QString &queryName) const;
+    bool takesTitle() const; // a list of one title: some query reads :title
 
     // Reads and checks a definition; throws EngineError naming the file when
     // it is missing, unreadable or malformed.

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +46,8 @@ void toPdf(const ReportRequest &request, const QString &pdf, const ReportDefinit
     target.open();
     const ReportDocument doc = build(request, definition);
     LongWork work(doc.name + u"\nكتابة ملف PDF..."_s);
-    try {
-        writeReportPdf(doc, target.temporaryPath());
-    } catch (const EngineError &) {
-        // Named by the file the user asked for; the cause goes with it.
-        std::throw_with_nested(
-            EngineError(u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QDir::toNativeSeparators(pdf))));
-    }
+    // Named by the file the user asked for, not the one beside it.
+    writeReportPdf(doc, target.temporaryPath(), pdf);
     target.commit();
 }
 

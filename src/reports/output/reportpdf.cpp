@@ -5,6 +5,7 @@
 #include "reports/output/pdf/pdfpaintdevice.h"
 #include "reports/paint/reportpainter.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 
@@ -12,9 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
-int writeReportPdf(const ReportDocument &doc, const QString &path)
+int writeReportPdf(const ReportDocument &doc, const QString &path, const QString &shownAs)
 {
-    const QString failed = u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(QFileInfo(path).absoluteFilePath());
+    const QString failed = u"تعذر كتابة ملف التقرير \"%1\"."_s.arg(
+        QDir::toNativeSeparators(shownAs.isEmpty() ? QFileInfo(path).absoluteFilePath() : shownAs));
     // Laid out and drawn at the layout's own resolution: nothing is scaled
     // on the way, and the page's corner is the origin.
     PdfPaintDevice pdf(path, paperMm(doc.landscape), int(kDpi));

@@ -15,13 +15,8 @@ QList<QGlyphRun> glyphsInOrder(const QTextLayout &layout)
     QList<QGlyphRun> runs;
     for (int l = 0; l < layout.lineCount(); ++l)
         runs << layout.lineAt(l).glyphRuns();
-    for (QGlyphRun &run : runs) {
-        QList<quint32> glyphs = run.glyphIndexes();
-        QList<QPointF> positions = run.positions();
-        inReadingOrder(run.rawFont(), glyphs, positions);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-    }
+    for (QGlyphRun &run : runs)
+        inReadingOrder(run);
     return runs;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/paint/previewdevice.h"
 
+#include "reports/model/digits.h"
+
 #include <QFontMetricsF>
 #include <QPainterPath>
 
@@ -94,10 +96,7 @@ public:
         QString text = item.text();
         // The run's level is settled: embeddings, overrides and isolates
         // inside it would only open levels again when it is laid out anew.
-        text.removeIf([](QChar c) {
-            const char16_t u = c.unicode();
-            return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-        });
+        text.removeIf(opensDirectionLevel);
         if (item.text().isEmpty()) {
             // Glyphs without their characters (a glyph run): drawn as
             // outlines, which any recorder keeps as they are.

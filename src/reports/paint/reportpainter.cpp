@@ -76,7 +76,7 @@ void ReportPainter::draw(QPainter &p, const Placed &item)
         p.save();
         QRectF clip;
         if (item.htmlPage >= 0) {
-            const qreal pageHeight = frame.bodyHeight - frame.head;
+            const qreal pageHeight = frame.bodyBelowHead();
             const qreal top = item.htmlPage * pageHeight;
             p.translate(0, item.y);
             p.setClipRect(QRectF(0, 0, frame.width, pageHeight));

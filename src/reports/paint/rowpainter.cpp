@@ -48,11 +48,9 @@ Laid &RowPainter::laidOut(const QString &text, bool bold, int step, bool centre,
 // Glyphs of a plain number on one line, from the font's own table.
 QGlyphRun RowPainter::numberRun(const QString &text, bool bold, int step, qreal *width)
 {
-    std::unique_ptr<QRawFont> &raw = m_raw[bold ? 1 : 0][step];
-    if (!raw)
-        raw = std::make_unique<QRawFont>(QRawFont::fromFont(m_fonts.font(bold, step)));
+    const QRawFont *raw = &m_fitter.setter(bold, step).rawFont();
     QString digits = text;
-    digits.removeIf([](QChar c) { return c.unicode() == 0x202A || c.unicode() == 0x202C; });
+    digits.removeIf(opensDirectionLevel);
     const QList<quint32> glyphs = raw->glyphIndexesForString(digits);
     const QList<QPointF> advances = raw->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
     QList<QPointF> positions;

@@ -65,7 +65,6 @@ private:
     CellFitter &m_fitter;
     bool m_arabicIndic;
     bool m_glyphsInOrder = false;
-    std::unique_ptr<QRawFont> m_raw[2][ReportFonts::kSizes];
     std::vector<Reuse> m_reuse = std::vector<Reuse>(64);
     std::unique_ptr<Laid> m_scratch;
     // Values repeat down a column (titles, jobs, places): each is shaped once.

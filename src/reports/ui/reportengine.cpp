@@ -22,13 +22,6 @@ QString ReportEngine::reportPath(const QString &folder, const QString &name)
     return shippedFile(folder, name);
 }
 
-void ReportEngine::useReport(const QString &folder, const QString &file)
-{
-    setConnect(connectString(folder));
-    setDatabasePath(databasePath(folder));
-    setReportFileName(reportPath(folder, file));
-}
-
 bool ReportEngine::prepare()
 {
     try {

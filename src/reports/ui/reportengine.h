@@ -66,9 +66,6 @@ public:
     // The definition of `name` for the program's data in `folder`: the
     // office's own when it changed one, else the shipped one.
     static QString reportPath(const QString &folder, const QString &name);
-    // The connect string, database and definition of a report `file` for the
-    // program's data in `folder`.
-    void useReport(const QString &folder, const QString &file);
 
     // See ReportOutput.
     static void setPdfOutputFolder(const QString &folder) { ReportOutput::setPdfFolder(folder); }

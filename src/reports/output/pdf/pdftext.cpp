@@ -30,7 +30,13 @@ void PdfEngine::drawTextItem(const QPointF &p, const QTextItem &item)
     if (!line.isValid())
         return;
     const QPointF origin = p - QPointF(line.x(), line.ascent());
-    drawGlyphRuns(layout.glyphRuns(), origin);
+    // A reader of the file gathers words from glyphs that follow each
+    // other; a right-to-left run from Qt's layout comes the other way. (The
+    // report's own runs come in order already.)
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun &run : runs)
+        inReadingOrder(run);
+    drawGlyphRuns(runs, origin);
 }
 
 void PdfEngine::drawGlyphRuns(const QList<QGlyphRun> &runs, QPointF at)
@@ -42,8 +48,8 @@ void PdfEngine::drawGlyphRuns(const QList<QGlyphRun> &runs, QPointF at)
 
 void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
 {
-    QList<quint32> glyphs = run.glyphIndexes();
-    QList<QPointF> positions = run.positions();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
     const qreal size = run.rawFont().pixelSize();
     if (glyphs.isEmpty() || size <= 0)
         return;
@@ -76,12 +82,6 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at)
         m_page += bold ? "B Q\n" : "f\n";
         return;
     }
-    // A reader of the file gathers words from glyphs that follow each
-    // other; a right-to-left run from Qt's layout comes the other way.
-    QList<qreal> advances(glyphs.size());
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-        advances[i] = PdfFonts::width(face, glyphs.at(i)) * size / 1000;
-    putInReadingOrder(glyphs, positions, advances);
     if (bold)
         strokeForBold();
     m_page += bold ? "BT 2 Tr /" : "BT /";

@@ -1,5 +1,7 @@
 #include "reports/output/workbook/cellvalues.h"
 
+#include "reports/model/digits.h"
+
 #include <algorithm>
 
 int textWidth(const QString &text)
@@ -43,14 +45,8 @@ std::optional<double> countValue(const QString &text)
 
 QString plainHeadText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
-            continue;
-        out += u >= 0x0660 && u <= 0x0669 ? QChar(u'0' + (u - 0x0660)) : c;
-    }
+    QString out = westernDigits(text);
+    out.removeIf(steersDirection);
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "reports/model/reportdocument.h"
-#include "reports/model/textrows.h"
+#include "reports/output/workbook/textrows.h"
 
 #include <QByteArray>
 #include <QHash>

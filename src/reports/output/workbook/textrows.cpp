@@ -1,4 +1,4 @@
-#include "reports/model/textrows.h"
+#include "reports/output/workbook/textrows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
