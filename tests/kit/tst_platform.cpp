@@ -157,6 +157,7 @@ private slots:
             items << u"سجل رقم %1"_s.arg(i);
         QStringList shown;
         QRect where, free;
+        bool startsInList = false;
         auto *poll = new QTimer(qApp);
         QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -172,7 +173,11 @@ private slots:
             for (auto *b : box->findChildren<QPushButton *>())
                 if (b->text() == u"نعم")
                     yes = b;
-            QWidget *focus = QApplication::focusWidget();
+            // The dialog's own focus: the window may not be active yet on a busy machine.
+            QWidget *focus = box->focusWidget();
+            startsInList = focus && focus == list;
+            if (!focus)
+                focus = box;
             if (act.startsWith(u"tab")) {
                 yes->setFocus(Qt::TabFocusReason);
                 focus = yes;
@@ -189,6 +194,7 @@ private slots:
         poll->start(10);
         QCOMPARE(systemPlatform()->askYesNoOverList(u"هل تحفظ هذه الأسماء؟"_s, items), answer);
         QCOMPARE(shown, items);
+        QVERIFY(startsInList);
         QVERIFY2(free.contains(where), qPrintable(u"%1,%2 %3x%4"_s.arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())));
     }
 };
