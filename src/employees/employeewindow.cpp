@@ -132,6 +132,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     m_cadre->bindTo(Data1, QStringLiteral("KaKa"));
     setUpGrid();
     fitNameBox();
+    Apear(); // the box under the subject panel is covered from the first moment, not from the start-up step
     // The subject panel is navy; the list inside it reads like the other
     // lists, whose colours it takes one by one (else the panel's navy would
     // still pass down to it).
