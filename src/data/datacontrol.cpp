@@ -176,7 +176,7 @@ void Recordset::commitPending()
     if (!m_db)
         return;
     if (m_newRow) {
-        if (m_edits.isEmpty()) {
+        if (newRowHoldsNothing()) {
             // A new row nobody touched is dropped, not stored; the bound
             // boxes show again what is current, so nothing is typed into a
             // row that no longer exists.
@@ -486,6 +486,21 @@ void Recordset::findFirst(const QString &field, const QVariant &value)
     m_noMatch = true;
 }
 
+void Recordset::setNothingTest(std::function<bool(const QString &, const QVariant &, const QVariant &)> test)
+{
+    m_nothing = std::move(test);
+}
+
+bool Recordset::newRowHoldsNothing() const
+{
+    if (!m_newRow)
+        return false;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+        if (!m_nothing || !m_nothing(it.key(), it.value(), m_defaults.value(it.key())))
+            return false;
+    return true;
+}
+
 void Recordset::addNew()
 {
     if (!m_db)
@@ -641,7 +656,7 @@ void DataControl::updateRecord()
 {
     // A new row nobody has touched has nothing to write and stays current;
     // dropping it here would make another row current behind the bound boxes.
-    if (!m_db || !m_rs.hasCurrent() || (m_rs.isNewRow() && !m_rs.isDirty()))
+    if (!m_db || !m_rs.hasCurrent() || m_rs.newRowHoldsNothing())
         return;
     m_rs.commitPending();
 }

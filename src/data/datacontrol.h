@@ -69,6 +69,11 @@ public:
     QVariant field(const QString &name) const;     // current row, edits included
     void setField(const QString &name, const QVariant &value); // an edit
     bool isDirty() const { return !m_edits.isEmpty(); }
+    // A new row whose every edit the test calls nothing (a blank, a value the
+    // row started with, what a window fills in by itself) holds nothing: like
+    // a new row nobody touched it is dropped when left, never stored.
+    void setNothingTest(std::function<bool(const QString &column, const QVariant &value, const QVariant &start)> test);
+    bool newRowHoldsNothing() const;
 
     // Value of a field in any row, for grids and lists; cached per column.
     QVariant valueAt(int index, const QString &name) const;
@@ -117,6 +122,7 @@ private:
     QSet<QString> m_derived;       // kept by the database itself, lower case
     QString m_versionColumn;       // a server's row version, when the table has one
     QString m_uniqueField, m_uniqueMessage;
+    std::function<bool(const QString &, const QVariant &, const QVariant &)> m_nothing;
     std::vector<qint64> m_keys;
     int m_pos = -1;
     int m_posBeforeNew = -1;

@@ -3,6 +3,7 @@
 #include "ui_Form3.h"
 
 #include "employees/heldrecords.h"
+#include "employees/namefit.h"
 
 #include "kit/bindings.h"
 #include "data/database.h"
@@ -131,6 +132,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     m_cadre->bindTo(Data1, QStringLiteral("KaKa"));
     setUpGrid();
     fitNameBox();
+    Apear(); // the box under the subject panel is covered from the first moment, not from the start-up step
     // The subject panel is navy; the list inside it reads like the other
     // lists, whose colours it takes one by one (else the panel's navy would
     // still pass down to it).
@@ -155,6 +157,16 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         // The duplicate test as the ID is typed cannot see another clerk
         // typing the same ID at the same moment; the store itself checks again.
         Data1->recordset().setUniqueField(QStringLiteral("Num14"), kMsgDuplicateId);
+        // A new record nobody typed into is never stored, whatever the window
+        // put into it by itself (the blank name of an empty list, the "0" the
+        // telephone box leaves in an empty box).
+        Data1->recordset().setNothingTest([](const QString &column, const QVariant &value, const QVariant &start) {
+            const QString text = trimSpaces(value.toString());
+            if (value.isNull() || text.isEmpty() || sameValue(value, start))
+                return true;
+            return column.compare(QStringLiteral("Tel"), Qt::CaseInsensitive) == 0 && isNumeric(text)
+                   && text.toDouble() == 0;
+        });
 
         const QList<QPair<DataControl *, QString>> lookups = {
             {Data2, QStringLiteral("TheKind")}, {Data3, QStringLiteral("TopTitel")},
@@ -201,6 +213,11 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
     connect(ui->Command8, &QPushButton::clicked, this, &EmployeeWindow::Command8_Click);
     connect(ui->Command9, &QPushButton::clicked, this, &EmployeeWindow::Command9_Click);
     connect(ui->Command10, &QPushButton::clicked, this, &EmployeeWindow::Command10_Click);
+    connect(ui->Command11, &QPushButton::clicked, this, &EmployeeWindow::Command11_Click);
+    connect(ui->Command12, &QPushButton::clicked, this, &EmployeeWindow::Command12_Click);
+    // The name's width is fitted from the name box without leaving it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this), &QShortcut::activated, this,
+            &EmployeeWindow::Command11_Click);
     // The review list is one key away, also with the panel collapsed.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this), &QShortcut::activated, this, [this] {
         if (m_closing)
@@ -386,7 +403,12 @@ void EmployeeWindow::Unselectjop()
 
 void EmployeeWindow::Apear()
 {
-    ui->Frame1->setVisible(titleRule(m_title->text()).frame1Shown);
+    const bool shown = titleRule(m_title->text()).frame1Shown;
+    ui->Frame1->setVisible(shown);
+    // The subject panel covers the last-year box and its caption: a box
+    // nobody can see is no tab stop and takes no typing.
+    ui->Text17->setVisible(!shown);
+    ui->Label30->setVisible(!shown);
 }
 
 void EmployeeWindow::pos()
@@ -398,6 +420,11 @@ void EmployeeWindow::pos()
         if ((l == ui->Label31 || l == ui->Label32) && m_frame2Width > 100) {
             const double shadow = l == ui->Label32 ? 25 : 0;
             left = qMax(left, toTwips(ui->Command7->geometry().right() + 1) + 60 + shadow);
+        }
+        // The heading shares its line with the review list's fit button.
+        if ((l == ui->Label33 || l == ui->Label34) && !ui->Command12->isHidden() && m_frame2Width > 100) {
+            const double shadow = l == ui->Label33 ? 15 : 0;
+            left = qMax(left, toTwips(ui->Command12->geometry().right() + 1) + 60 + shadow);
         }
         l->move(twips(left), l->y());
     }
@@ -417,7 +444,7 @@ void EmployeeWindow::length()
 void EmployeeWindow::SortData()
 {
     trapAll([this] {
-        m_reviewing = false;
+        setReviewing(false);
         Data1->setRecordSource(kTitleOrdering);
         Data1->refresh();
     });
@@ -434,7 +461,7 @@ void EmployeeWindow::SortData1()
         if (!integer.match(number).hasMatch())
             return;
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
-        m_reviewing = false;
+        setReviewing(false);
         Data1->setRecordSource(kSingleTitleHead + number + kSingleTitleTail);
         Data1->refresh();
         setPairCaption(ui->Label34, ui->Label33, m_chooser->text());
@@ -468,12 +495,13 @@ void EmployeeWindow::timer2Tick()
         ui->Text1->setFont(face);
 
         m_recCount = Data1->recordset().recordCount();
-        if (m_recCount == 0) {
-            Data1->recordset().addNew();
-            ui->Text1->setText(QStringLiteral(" "));
-            ui->Text1->setText(QString());
-        }
         SortData();
+        // An empty list gets a blank record to type into, started after the
+        // ordering's re-read: that re-read would store it blank, and the
+        // window would open on an empty employee ever after. Nothing of it is
+        // stored until the clerk types.
+        if (m_recCount == 0 && Data1->recordset().recordCount() == 0)
+            Data1->recordset().addNew();
         arrived();
         Unselectjop();
         selectjop();
@@ -556,6 +584,8 @@ void EmployeeWindow::Command6_Click()
 
 void EmployeeWindow::Command7_Click()
 {
+    if (!deleteAgreed())
+        return;
     guarded([this] {
         leaveBoxes();
         Unselectjop();
@@ -565,11 +595,10 @@ void EmployeeWindow::Command7_Click()
         }
         refreshList();
         m_recCount = Data1->recordset().recordCount();
-        if (m_recCount == 0) {
+        // An empty list gets a blank record to type into; nothing of it is
+        // stored until the clerk types.
+        if (m_recCount == 0)
             Data1->recordset().addNew();
-            ui->Text1->setText(QStringLiteral(" "));
-            ui->Text1->setText(QString());
-        }
         arrived();
         selectjop();
     });
@@ -584,10 +613,60 @@ void EmployeeWindow::Command10_Click()
         Data1->updateRecord(); // what was typed counts
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
         m_chooser->setText(kChooserPrompt);
-        m_reviewing = true;
+        setReviewing(true);
         showReviewList();
         pos();
         arrived();
+    });
+}
+
+void EmployeeWindow::Command11_Click()
+{
+    if (m_closing)
+        return;
+    const NameFit fit = fitNameWidth(ui->Text1->text(), nameWidthTwips);
+    if (!fit.fits()) {
+        platform().showMessage(nameFitFailure(fit.outcome));
+        return;
+    }
+    // Put in as if typed: the record holds the fitted name from now on.
+    if (fit.name != ui->Text1->text())
+        ui->Text1->setText(fit.name);
+    length();
+}
+
+void EmployeeWindow::Command12_Click()
+{
+    guarded([this] {
+        if (!Data1->isOpen() || !m_reviewing)
+            return;
+        leaveBoxes();
+        Data1->updateRecord(); // what was typed counts
+        const QList<NameFitProposal> proposals = proposeNameFits(*Data1->database());
+        QStringList lines;
+        int fitted = 0;
+        for (const NameFitProposal &p : proposals) {
+            if (!p.after.isEmpty()) {
+                lines << kFitLine.arg(p.before, p.after);
+                ++fitted;
+            }
+        }
+        for (const NameFitProposal &p : proposals)
+            if (p.after.isEmpty())
+                lines << kFitLineUnfit.arg(p.before, nameFitFailure(NameFit::Outcome(p.outcome)));
+        if (fitted == 0) {
+            platform().showMessage(proposals.isEmpty() ? kMsgNoNameToFit : kMsgNoNameToFit + u'\n' + lines.join(u'\n'));
+            return;
+        }
+        if (!platform().askYesNoOverList(kAskFitNames.arg(fitted), lines))
+            return;
+        const int stored = storeNameFits(*Data1->database(), proposals);
+        refreshList();
+        pos();
+        arrived();
+        selectjop();
+        if (stored < fitted)
+            platform().showMessage(kMsgFitNamesChanged.arg(stored).arg(fitted - stored));
     });
 }
 
@@ -608,12 +687,29 @@ void EmployeeWindow::Frame2_MouseMove()
 
 void EmployeeWindow::DBGrid1_Delete()
 {
-    // A key in a list is easily hit by mistake: the grid asks first, then
-    // deletes as the delete button does.
-    const QString name = ui->Text1->text();
-    const QString question = name.isEmpty() ? kAskDeleteRow : kAskDeleteRow + QStringLiteral("\n\n") + name;
-    if (platform().askYesNo(question))
-        Command7_Click();
+    // The grid's Delete key deletes as the delete button does, question included.
+    Command7_Click();
+}
+
+bool EmployeeWindow::deleteAgreed()
+{
+    // Nothing is deleted without the clerk's yes, given knowing whom it
+    // deletes; "لا" is the answer Enter gives. A new record nobody typed
+    // into holds nobody: it goes without a question.
+    bool ask = false;
+    trapAll([&] {
+        if (!Data1->isOpen())
+            return;
+        const Recordset &rs = Data1->recordset();
+        ask = rs.isNewRow() ? !rs.newRowHoldsNothing() : rs.hasCurrent() && !rs.bof() && !rs.eof();
+    });
+    if (!ask)
+        return true;
+    QString question = kAskDeleteRow + QStringLiteral("\n\n") + ui->Text1->text();
+    const QString id = trimSpaces(ui->Text4->text());
+    if (!id.isEmpty())
+        question += QStringLiteral("\n") + kDeleteIdLabel + id;
+    return platform().askYesNo(question);
 }
 
 void EmployeeWindow::DBGrid1_RowColChange()
@@ -635,7 +731,7 @@ void EmployeeWindow::Label31_Click()
             SortData();
         } else {
             setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
-            m_reviewing = false;
+            setReviewing(false);
             Data1->setRecordSource(kAlphabeticalOrdering);
             Data1->refresh();
         }
@@ -692,8 +788,20 @@ void EmployeeWindow::duplicateTest()
         const auto db = Data1->database();
         if (!db)
             return;
-        auto query = db->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? LIMIT 1").arg(Data12->recordSource()));
+        // The record's own ID, as stored, is no duplicate: only the other
+        // records count (records that already share an ID keep it).
+        const qint64 own = currentKey();
+        if (own >= 0) {
+            auto stored = db->prepare(QStringLiteral("SELECT 1 FROM Data2009 WHERE ID = ? AND Num14 = ?"));
+            stored.bind(1, own);
+            stored.bind(2, id);
+            if (stored.step())
+                return;
+        }
+        auto query = db->prepare(
+            QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(Data12->recordSource()));
         query.bind(1, id);
+        query.bind(2, own);
         if (query.step()) {
             ui->Text4->setText(m_oldNum14);
             platform().showMessage(kMsgDuplicateId);
@@ -705,11 +813,14 @@ void EmployeeWindow::search(int key)
 {
     guarded([&] {
         Recordset &rs = Data1->recordset();
+        QString missed;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const QString text = ui->Text19->text();
             if (isNumeric(text)) {
                 rs.findFirst(QStringLiteral("Num14"), text);
                 Data1->updateRecord();
+                if (rs.noMatch())
+                    missed = text;
             } else {
                 platform().showMessage(kMsgBadSearch);
                 ui->Text19->setText(kSearchHint);
@@ -722,7 +833,27 @@ void EmployeeWindow::search(int key)
         // The gauge judges the record the search shows, not the one left.
         if (key == Qt::Key_Return || key == Qt::Key_Enter || first)
             arrived();
+        // A miss is said, so the first record shown is never taken for the
+        // one asked for, and the box lets the typed ID go.
+        if (!missed.isEmpty()) {
+            platform().showMessage(searchMissText(missed));
+            ui->Text19->setText(QString());
+        }
     });
+}
+
+QString EmployeeWindow::searchMissText(const QString &id) const
+{
+    QString text = kMsgSearchMiss.arg(id);
+    // A list of some records only may leave out the one asked for.
+    const bool part = m_reviewing || Data1->recordSource().startsWith(kSingleTitleHead);
+    if (part) {
+        auto st = Data1->database()->prepare(QStringLiteral("SELECT 1 FROM Data2009 WHERE Num14 = ? LIMIT 1"));
+        st.bind(1, id);
+        if (st.step())
+            text += u'\n' + (m_reviewing ? kMsgSearchOutsideReview : kMsgSearchOutsideTitle);
+    }
+    return text;
 }
 
 bool EmployeeWindow::eventFilter(QObject *watched, QEvent *event)
@@ -842,6 +973,13 @@ qint64 EmployeeWindow::currentKey() const
         return -1;
     const int at = rs.absolutePosition();
     return at >= 0 && at < rs.recordCount() ? rs.keyAt(at) : -1;
+}
+
+void EmployeeWindow::setReviewing(bool reviewing)
+{
+    m_reviewing = reviewing;
+    // The fit of every name is offered over the review list only.
+    ui->Command12->setVisible(reviewing);
 }
 
 void EmployeeWindow::showReviewList()

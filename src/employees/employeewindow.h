@@ -60,6 +60,8 @@ public:
     void Command8_Click();
     void Command9_Click();
     void Command10_Click(); // the review list
+    void Command11_Click(); // the name's width fitted with kashidas
+    void Command12_Click(); // every name of the review list fitted, once the clerk agrees
     void Frame2_MouseMove();
     void DBGrid1_RowColChange();
     void DBGrid1_Delete();
@@ -76,6 +78,7 @@ private:
     void arrived();
     void followProbe();
     qint64 currentKey() const;
+    void setReviewing(bool reviewing);
     void showReviewList();
     void refreshList();
     void setGaugeCaption(const QString &text);
@@ -92,6 +95,8 @@ private:
     void qualificationRule();
     void duplicateTest();
     void search(int key);
+    QString searchMissText(const QString &id) const;
+    bool deleteAgreed();
 
     std::unique_ptr<Ui::Form3> ui;
     DataControl *Data1, *Data2, *Data3, *Data4, *Data5, *Data6, *Data11, *Data12;

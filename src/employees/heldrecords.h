@@ -33,3 +33,18 @@ struct HeldRecord
 // Every record of Data2009 the window would not let the user leave without
 // a change, in ID order, each with the messages of the rules it breaks.
 QList<HeldRecord> heldRecords(Database &db, bool judgeWidths);
+
+// The names among the held records that the gauge refuses, each brought to
+// the suitable width in one step (or not, with the outcome that says why).
+struct NameFitProposal
+{
+    qint64 id = 0;
+    QString before;      // the name as stored
+    QString after;       // the fitted name; empty when it cannot be fitted
+    int outcome = 0;     // NameFit::Outcome
+};
+QList<NameFitProposal> proposeNameFits(Database &db);
+
+// Stores the fitted names, all in one transaction: a name changed since it
+// was proposed (by another clerk) is left alone. Returns how many were stored.
+int storeNameFits(Database &db, const QList<NameFitProposal> &proposals);

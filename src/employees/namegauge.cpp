@@ -1,5 +1,6 @@
 #include "employees/namegauge.h"
 
+#include "employees/namefit.h"
 #include "employees/texts.h"
 
 #include <QFontMetricsF>
@@ -48,33 +49,9 @@ double nameWidthTwips(const QString &text)
 
 QString stretchToGauge(const QString &name)
 {
-    const QChar kashida(0x0640);
-    // A joint: a letter that joins the letter after it, within one word.
-    auto joints = [&](const QString &text) {
-        QList<int> at;
-        for (int i = 0; i + 1 < text.size(); ++i) {
-            const QChar here = text.at(i), next = text.at(i + 1);
-            if (here.joiningType() == QChar::Joining_Dual && next.isLetter())
-                at << i + 1;
-        }
-        return at;
-    };
-    QString text = name;
-    const QList<int> first = joints(text);
-    if (first.isEmpty())
-        return nameWidthSuitable(nameWidthTwips(text)) ? text : QString();
-    // Each joint in turn takes one more kashida; positions move right by
-    // the kashidas already put before them.
-    QList<int> added(first.size(), 0);
-    for (int round = 0; nameWidthTwips(text) <= kGaugeLowTwips; ++round) {
-        if (round > 400)
-            return QString();
-        const int j = round % int(first.size());
-        int at = first.at(j);
-        for (int k = 0; k <= j; ++k)
-            at += added.at(k);
-        text.insert(at, kashida);
-        ++added[j];
-    }
-    return nameWidthSuitable(nameWidthTwips(text)) ? text : QString();
+    // Only ever stretched: a name already too wide is no sample of a fitted one.
+    if (nameWidthTwips(name) >= kGaugeHighTwips)
+        return QString();
+    const NameFit fit = fitNameWidth(name, nameWidthTwips);
+    return fit.fits() ? fit.name : QString();
 }

@@ -31,9 +31,7 @@ private:
     QFontMetricsF m_metrics;
 };
 
-// A name stretched as an office stretches its records: one kashida at a
-// time at the joints inside its words (after a letter that joins the next
-// one), taking the joints in turn, until the gauge finds it suitable.
-// Empty when no stretching fits the name to the gauge (it is already too
-// wide, or has no joint).
+// A name stretched as an office stretches its records (fitNameWidth with
+// the gauge's measure), for sample data. Empty when no stretching fits the
+// name to the gauge (it is already too wide, or has no joint).
 QString stretchToGauge(const QString &name);

@@ -29,8 +29,19 @@ inline const QString kMsgNationalId = QStringLiteral("الرقم القومي غ
 inline const QString kMsgDuplicateId = QStringLiteral("هذا الرقم موجود من قبل");
 inline const QString kMsgBadSearch = QStringLiteral(" المدخل للبحث خطأ ");
 inline const QString kMsgKashidaAtEnds = QStringLiteral("نرجوا عدم استخدام الكشيدة عند الأطراف");
-// Asked before the Delete key deletes the grid's current row.
+// Asked before a record is deleted, followed by its name and national ID.
 inline const QString kAskDeleteRow = QStringLiteral("هل تريد حذف بيانات هذا الاسم ؟");
+inline const QString kDeleteIdLabel = QStringLiteral("الرقم القومي: ");
+// Said when the search by national ID finds no record.
+inline const QString kMsgSearchMiss = QStringLiteral("لا يوجد سجل بالرقم القومي %1 في الترتيب المعروض.");
+inline const QString kMsgSearchOutsideReview = QStringLiteral("هذا الرقم لسجل ليس من سجلات المراجعة المعروضة؛ يعرض مفتاح الترتيب كل السجلات.");
+inline const QString kMsgSearchOutsideTitle = QStringLiteral("هذا الرقم لسجل من كشف غير المعروض؛ يعرض مفتاح الترتيب كل السجلات.");
+// The fit of the review list's names.
+inline const QString kAskFitNames = QStringLiteral("تضاف كشيدات إلى %1 من أسماء سجلات المراجعة حتى يصبح طول كل منها مناسباً، كما في القائمة. هل تحفظ هذه الأسماء؟");
+inline const QString kFitLine = QStringLiteral("%1  ←  %2");
+inline const QString kFitLineUnfit = QStringLiteral("%1  :  %2");
+inline const QString kMsgNoNameToFit = QStringLiteral("لا يوجد في سجلات المراجعة اسم تضبط الكشيدة طوله.");
+inline const QString kMsgFitNamesChanged = QStringLiteral("حفظ %1 من الأسماء، وترك %2 تغير منذ عرضها.");
 
 inline const QString kRequiredFace = QStringLiteral("AGA Juhyna Regular");
 

@@ -50,7 +50,8 @@ QString heldHeading(qsizetype count)
 
 const QString widthsNotJudged = u"لم يفحص عرض الأسماء: الخط «AGA Juhyna Regular» غير مثبت على هذا الجهاز، "
                                 u"ففحصت باقي القواعد وحدها."_s;
-const QString reachHeld = u"تصل إليها في نافذة العاملين واحداً بعد الآخر بزر «سجلات للمراجعة»."_s;
+const QString reachHeld = u"تصل إليها في نافذة العاملين واحداً بعد الآخر بزر «سجلات للمراجعة»، "
+                           u"ويضبط زر «ضبط الأسماء» هناك طول كل اسم غير مناسب بالكشيدة مرة واحدة بعد موافقتك."_s;
 
 QString recordName(const ImportReport::Record &r)
 {

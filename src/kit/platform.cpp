@@ -6,6 +6,12 @@
 #include <QApplication>
 #include <QIcon>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -81,6 +87,39 @@ public:
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
+    }
+
+    bool askYesNoOverList(const QString &text, const QStringList &items) override
+    {
+        QDialog box(QApplication::activeWindow());
+        box.setWindowTitle(QStringLiteral("Velmora"));
+        box.setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(&box);
+        auto *question = new QLabel(boxText(text));
+        question->setTextFormat(Qt::RichText);
+        question->setWordWrap(true);
+        layout->addWidget(question);
+        auto *list = new QListWidget;
+        list->addItems(items);
+        list->setAccessibleName(text);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        layout->addWidget(list, 1);
+        auto *buttons = new QDialogButtonBox;
+        QPushButton *yes = buttons->addButton(QStringLiteral("نعم"), QDialogButtonBox::YesRole);
+        QPushButton *no = buttons->addButton(QStringLiteral("لا"), QDialogButtonBox::NoRole);
+        // Enter answers "لا" wherever the focus is; "نعم" takes a click or Space.
+        yes->setAutoDefault(false);
+        no->setDefault(true);
+        QObject::connect(yes, &QPushButton::clicked, &box, &QDialog::accept);
+        QObject::connect(no, &QPushButton::clicked, &box, &QDialog::reject);
+        layout->addWidget(buttons);
+        // As wide as the longest line needs, within the screen's free area.
+        const QRect free = box.screen() ? box.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int wide = list->sizeHintForColumn(0) + 4 * list->frameWidth() + 60;
+        box.resize(qBound(420, wide, free.width() * 9 / 10),
+                   qMin(free.height() * 8 / 10, 160 + list->sizeHintForRow(0) * int(qMin<qsizetype>(items.size(), 20))));
+        list->setFocus();
+        return box.exec() == QDialog::Accepted;
     }
 
     void quit(int status) override

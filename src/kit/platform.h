@@ -20,6 +20,10 @@ public:
     // Modal question with the buttons Yes and No (in Arabic), titled
     // "Velmora"; true when the user answers Yes. Esc or closing means No.
     virtual bool askYesNo(const QString &text) = 0;
+    // The same question over a list the user reads first, one item a line,
+    // shown so that a long list scrolls inside the screen; "لا" is what
+    // Enter and Esc answer.
+    virtual bool askYesNoOverList(const QString &text, const QStringList &items) = 0;
     // Ends the program at once (windows are closed first so bound edits are
     // stored), with the exit status: 0 when asked to, 1 after a fatal error.
     virtual void quit(int status = 0) = 0;

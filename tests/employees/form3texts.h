@@ -43,8 +43,13 @@ inline const QHash<QString, QString> &expectedTexts()
         {u"Command7"_s, u"حذف"_s}, // 3 characters
         {u"Command8"_s, u"إخفاء"_s}, // 5 characters
         {u"Command9"_s, u"طباعة استمارة 1  سري فارغة"_s}, // 26 characters
-        // The question of the grid's Delete key (the program's own wording).
-        {u"grid delete question"_s, u"هل تريد حذف بيانات هذا الاسم ؟"_s},
+        // The program's own wording: the question before a delete (then the
+        // name, and the ID after its label), a search that finds nothing.
+        {u"delete question"_s, u"هل تريد حذف بيانات هذا الاسم ؟"_s},
+        {u"delete id label"_s, u"الرقم القومي: "_s},
+        {u"search miss"_s, u"لا يوجد سجل بالرقم القومي %1 في الترتيب المعروض."_s},
+        {u"search outside review"_s, u"هذا الرقم لسجل ليس من سجلات المراجعة المعروضة؛ يعرض مفتاح الترتيب كل السجلات."_s},
+        {u"search outside title"_s, u"هذا الرقم لسجل من كشف غير المعروض؛ يعرض مفتاح الترتيب كل السجلات."_s},
     };
     return texts;
 }

@@ -1,4 +1,5 @@
 // Plain rules of the employee window, each checked against a table of cases.
+#include "employees/namefit.h"
 #include "employees/namegauge.h"
 #include "employees/qualification.h"
 #include "employees/recordcheck.h"
@@ -35,6 +36,9 @@ private slots:
     void gaugeVerdict_data();
     void gaugeVerdict();
     void widthCountsEveryCharacter();
+    void nameFit_data();
+    void nameFit();
+    void kashidaJointsAsWritingAllows();
 };
 
 void TestEmployeeRules::numeric_data()
@@ -318,6 +322,129 @@ void TestEmployeeRules::widthCountsEveryCharacter()
     QCOMPARE(nameWidthTwips(QString()), 0.0);
     QVERIFY(nameWidthTwips(name + u" "_s) > plain);
     QVERIFY(nameWidthTwips(u"\u0623\u062d"_s + kashida + u"\u0645\u062f"_s) > plain);
+}
+
+namespace {
+
+// A face of round numbers: each letter 200 twips, a space 100, a mark on a
+// letter nothing, a kashida as given.
+WidthTwips plainWidth(double kashidaWidth)
+{
+    return [kashidaWidth](const QString &text) {
+        double w = 0;
+        for (QChar c : text)
+            w += c == u'\u0640' ? kashidaWidth
+                 : c == u' '    ? 100
+                 : c.joiningType() == QChar::Joining_Transparent ? 0 : 200;
+        return w;
+    };
+}
+
+QString withoutKashidas(QString text)
+{
+    return text.remove(u'\u0640');
+}
+
+// Where Arabic writing takes a kashida, written out letter by letter: after
+// a letter that joins the next one (not one of ا د ذ ر ز و ة ء آ أ إ ؤ),
+// before a letter, inside a word, never between lam and alef, never between
+// a letter and the mark it carries. Empty when every kashida is so placed.
+QString misplacedKashida(const QString &text)
+{
+    static const QString nonJoining = u"\u0627\u062f\u0630\u0631\u0632\u0648\u0629\u0621\u0622\u0623\u0625\u0624"_s;
+    static const QString alefs = u"\u0627\u0622\u0623\u0625"_s;
+    auto isMark = [](QChar c) { return c.joiningType() == QChar::Joining_Transparent; };
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'\u0640')
+            continue;
+        int b = i - 1;
+        while (b >= 0 && (text.at(b) == u'\u0640' || isMark(text.at(b))))
+            --b;
+        int a = i + 1;
+        while (a < text.size() && text.at(a) == u'\u0640')
+            ++a;
+        if (b < 0 || a >= text.size())
+            return u"at an end of the name: "_s + text;
+        const QChar before = text.at(b), after = text.at(a);
+        if (before == u' ' || after == u' ')
+            return u"beside a space: "_s + text;
+        if (nonJoining.contains(before))
+            return u"after a letter that does not join: "_s + text;
+        if (isMark(after))
+            return u"between a letter and its mark: "_s + text;
+        if (before == u'\u0644' && alefs.contains(after))
+            return u"inside lam-alef: "_s + text;
+    }
+    return QString();
+}
+
+} // namespace
+
+void TestEmployeeRules::nameFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("kashidaWidth");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("fitted"); // when the place of every kashida is known
+    const int fitted = int(NameFit::Outcome::Fitted), suitable = int(NameFit::Outcome::Suitable);
+    // محمد علي: 7 letters and a space, 1500 twips; two kashidas of 1100
+    // reach 3700, the first at the end of each word.
+    QTest::newRow("one at each word's end") << u"محمد علي"_s << 1100.0 << fitted << u"محمـد علـي"_s;
+    QTest::newRow("spaces and end kashidas go first")
+        << u"  ـمحمد علي ـ "_s << 1100.0 << fitted << u"محمـد علـي"_s;
+    QTest::newRow("many small ones") << u"محمد علي حسن"_s << 37.0 << fitted << QString();
+    QTest::newRow("lam and alef stay joined") << u"سلامة عبد السلام"_s << 45.0 << fitted << QString();
+    QTest::newRow("marks stay on their letters") << u"مُحَمَّد عَلِي"_s << 80.0 << fitted << QString();
+    // 17 letters and 3 spaces: 3700.
+    QTest::newRow("already suitable") << u"محمد احمد محمود سالم"_s << 100.0 << suitable << u"محمد احمد محمود سالم"_s;
+    QTest::newRow("suitable once trimmed") << u"محمد احمد محمود سالم "_s << 100.0 << fitted
+                                           << u"محمد احمد محمود سالم"_s;
+    // 13 letters, 2 spaces and 24 kashidas of 100: 5200; 9 kashidas stay.
+    QTest::newRow("too wide: kashidas taken out")
+        << u"مـــحـــمـــد عـــبـــد الـــعـــزيـــز"_s << 100.0 << fitted << QString();
+    QTest::newRow("too wide without kashidas") << u"عبدالرحمن محمد عبدالعزيز"_s << 100.0
+                                               << int(NameFit::Outcome::TooWide) << QString();
+    QTest::newRow("no letter joins the next") << u"داود رزاز"_s << 100.0 << int(NameFit::Outcome::NoJoint)
+                                              << QString();
+    QTest::newRow("lam-alef alone") << u"لا"_s << 100.0 << int(NameFit::Outcome::NoJoint) << QString();
+    // Four kashidas of 500 reach 3500, five 4000: the band is passed over.
+    QTest::newRow("one kashida passes the band") << u"محمد علي"_s << 500.0
+                                                 << int(NameFit::Outcome::CannotReach) << QString();
+    QTest::newRow("kashidas of no width") << u"محمد علي"_s << 0.0 << int(NameFit::Outcome::CannotReach)
+                                          << QString();
+    QTest::newRow("blank") << u"   "_s << 100.0 << int(NameFit::Outcome::Empty) << QString();
+}
+
+void TestEmployeeRules::nameFit()
+{
+    QFETCH(QString, name);
+    QFETCH(double, kashidaWidth);
+    QFETCH(int, outcome);
+    QFETCH(QString, fitted);
+    const WidthTwips width = plainWidth(kashidaWidth);
+    const NameFit fit = fitNameWidth(name, width);
+    QCOMPARE(int(fit.outcome), outcome);
+    if (!fit.fits()) {
+        QCOMPARE(fit.name, name); // nothing changed
+        QVERIFY(!nameFitFailure(fit.outcome).isEmpty());
+        return;
+    }
+    if (!fitted.isEmpty())
+        QCOMPARE(fit.name, fitted);
+    QVERIFY2(nameWidthSuitable(width(fit.name)), qPrintable(QString::number(width(fit.name))));
+    QCOMPARE(withoutKashidas(fit.name), withoutKashidas(name).trimmed());
+    const QString misplaced = misplacedKashida(fit.name);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+}
+
+void TestEmployeeRules::kashidaJointsAsWritingAllows()
+{
+    // عبد السلام: ع|ب|د, then ال|س|ل|ا|م: after ع, after ب (before د),
+    // after ل of "ال", after س; not after د or ا, not between ل and ا.
+    QCOMPARE(kashidaJoints(u"عبد السلام"_s), (QList<int>{1, 2, 6, 7}));
+    // A kashida already there extends: the joint stays before the next letter.
+    QCOMPARE(kashidaJoints(u"مـحمد"_s), (QList<int>{2, 3, 4}));
+    QVERIFY(kashidaJoints(u"داود رزاز"_s).isEmpty());
 }
 
 QTEST_MAIN(TestEmployeeRules)

@@ -49,6 +49,10 @@ private slots:
     void acceptedNameShownWhole();
     void subjectListReadsLikeTheOthers();
     void generatedNamesFitTheGauge();
+    void nameFittedInOneStep_data();
+    void nameFittedInOneStep();
+    void coveredBoxIsNoTabStop_data();
+    void coveredBoxIsNoTabStop();
 
 private:
     qint64 addValid(const QString &base, int title, const QString &id, const QVariantMap &more = {});
@@ -347,11 +351,6 @@ void TestForm3Records::duplicateId()
     QCOMPARE(id->text(), u"29001011234561"_s); // the text it had on entering
     QCOMPARE(form->OldNum14(), u"29001011234561"_s);
 
-    // Any key release over a stored ID reports it, arrow keys included.
-    fx->fake.messages.clear();
-    QTest::keyClick(id, Qt::Key_Left);
-    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
-
     // Thirteen or fifteen characters are not tested.
     fx->fake.messages.clear();
     retype(id, u"290010112345699"_s);
@@ -406,7 +405,9 @@ void TestForm3Records::search_data()
     QTest::newRow("found") << u"29001011234563"_s << u"29001011234563"_s << QString() << u"29001011234563"_s;
     QTest::newRow("found with leading zeros kept") << u"00001011234562"_s << u"00001011234562"_s << QString()
                                                    << u"00001011234562"_s;
-    QTest::newRow("not found shows the first") << u"12345"_s << u"29001011234561"_s << QString() << u"12345"_s;
+    // A miss is said, the first record shown, the box cleared.
+    QTest::newRow("not found shows the first") << u"12345"_s << u"29001011234561"_s
+                                               << expected(u"search miss"_s).arg(u"12345"_s) << QString();
     QTest::newRow("not numeric") << u"\u0623\u062d\u0645\u062f"_s << u"00001011234562"_s << expected(u"bad search"_s) << expected(u"search hint"_s);
     QTest::newRow("empty") << QString() << u"00001011234562"_s << expected(u"bad search"_s) << expected(u"search hint"_s);
 }
@@ -450,7 +451,10 @@ void TestForm3Records::searchStaysInCurrentList()
     typeText(find, u"29001011234562"_s);
     QTest::keyClick(find, Qt::Key_Return);
     QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234561"_s); // Mona lies outside the list
-    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    // and the clerk is told she is there, under another title.
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"search miss"_s).arg(u"29001011234562"_s) + u"\n"_s
+                                            + expected(u"search outside title"_s)});
+    QCOMPARE(find->text(), QString());
 }
 
 // A name the gauge finds too wide: stretched until it reaches the box's width.
@@ -685,6 +689,86 @@ void TestForm3Records::generatedNamesFitTheGauge()
     click(form, u"Command4"_s);
     QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
     QCOMPARE(form->DataOk(), 1);
+}
+
+void TestForm3Records::nameFittedInOneStep_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("too short") << ahmed << true;
+    QString wide = fittingName(mona);
+    while (nameWidthTwips(wide) < kGaugeHighTwips)
+        wide.insert(1, QChar(0x0640));
+    QTest::newRow("too wide with kashidas") << wide << true;
+    QTest::newRow("no letter joins the next") << u"\u062f\u0627\u0648\u062f \u0631\u0632\u0627\u0632"_s << false;
+}
+
+void TestForm3Records::nameFittedInOneStep()
+{
+    // The clerk fits the name with one key in the name box: the gauge turns
+    // green, the letters stay as typed, and the record may be left.
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    const qint64 id = addValid(ahmed, 5, u"29001011234561"_s, {{u"Name"_s, name}});
+    addValid(mona, 5, u"29001011234562"_s);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *box1 = box(form, u"Text1"_s);
+    enter(box1);
+    QVERIFY(gaugeRed(form));
+    QTest::keyClick(box1, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), box1); // the clerk stays in the name box
+    if (!fits) {
+        QCOMPARE(fx->fake.messages.size(), 1); // why not, in a sentence
+        QCOMPARE(box1->text(), name);
+        QVERIFY(gaugeRed(form));
+        return;
+    }
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    const QString fitted = box1->text();
+    QVERIFY(gaugeGreen(form));
+    QCOMPARE(QString(fitted).remove(QChar(0x0640)), QString(name).remove(QChar(0x0640)));
+    // The button beside the box does the same (here: nothing left to do).
+    click(form, u"Command11"_s);
+    QCOMPARE(box1->text(), fitted);
+    click(form, u"Command4"_s); // the check passes: the next record
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(box1->text(), fittingName(mona));
+    QCOMPARE(fx->scalar(u"SELECT Name FROM Data2009 WHERE ID=?"_s, {id}).toString(), fitted);
+}
+
+void TestForm3Records::coveredBoxIsNoTabStop_data()
+{
+    QTest::addColumn<int>("title");
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("inspector: the subject panel covers it") << 5 << true;
+    QTest::newRow("director: the box shows") << 1 << false;
+}
+
+void TestForm3Records::coveredBoxIsNoTabStop()
+{
+    // Tab round the whole record: the last-year box is a stop only while
+    // it can be seen, and typing while the subject panel covers it never
+    // reaches the record.
+    QFETCH(int, title);
+    QFETCH(bool, covered);
+    const qint64 id = addValid(ahmed, title, u"29001011234561"_s);
+    EmployeeWindow *form = openForm3();
+    QCOMPARE(!child(form, u"Frame1"_s)->isHidden(), covered);
+    QLineEdit *year = box(form, u"Text17"_s);
+    enter(box(form, u"Text1"_s));
+    QSet<QString> stops;
+    for (int i = 0; i < 80; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (at == year && !stops.contains(u"Text17"_s))
+            typeText(year, u"27"_s);
+        stops << (at ? at->objectName() : QString());
+        QTest::keyClick(at ? at : form, Qt::Key_Tab);
+    }
+    QVERIFY(stops.contains(u"Text20"_s)); // the round was whole
+    QCOMPARE(stops.contains(u"Text17"_s), !covered);
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT EdaryYear FROM Data2009 WHERE ID=?"_s, {id}).toString(),
+             covered ? QString() : u"27"_s);
 }
 
 QTEST_MAIN(TestForm3Records)

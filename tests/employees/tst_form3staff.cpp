@@ -44,6 +44,9 @@ private slots:
     void alphabeticalOrderingOfArabicNames();
     void reviewWalksTheHeldRecords();
     void reviewFromTheKeyboard();
+    void searchMissThenDelete_data();
+    void searchMissThenDelete();
+    void reviewFitsEveryName();
 
 private:
     std::unique_ptr<Fixture> fx;
@@ -175,7 +178,8 @@ void TestForm3Staff::gridDelete()
 
     fx->fake.answer = yes;
     QTest::keyClick(grid, Qt::Key_Delete);
-    QCOMPARE(fx->fake.questions, QStringList{expected(u"grid delete question"_s) + u"\n\n"_s + fittingName(mona)});
+    QCOMPARE(fx->fake.questions, QStringList{expected(u"delete question"_s) + u"\n\n"_s + fittingName(mona) + u"\n"_s
+                                             + expected(u"delete id label"_s) + u"29001011234562"_s});
     QVERIFY(fx->fake.messages.isEmpty());
     if (yes) {
         // As the delete button does: gone, the list read again, its first name current.
@@ -254,6 +258,110 @@ void TestForm3Staff::alphabeticalOrderingOfArabicNames()
     click(form, u"Command5"_s);
     QCOMPARE(box(form, u"Text1"_s)->text(), fitted.last());
     QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+}
+
+void TestForm3Staff::searchMissThenDelete_data()
+{
+    QTest::addColumn<bool>("review");
+    QTest::newRow("title ordering") << false;
+    QTest::newRow("review list, the ID outside it") << true;
+}
+
+void TestForm3Staff::searchMissThenDelete()
+{
+    // An ID one digit off: the clerk is told, the first record of the list
+    // is shown and the box lets the ID go; the delete that follows names
+    // that first record, and Enter (its "لا") deletes nobody.
+    QFETCH(bool, review);
+    addValidEmployee(*fx, ahmed, 1, u"29001011234561"_s);
+    addValidEmployee(*fx, mona, 2, u"29001011234562"_s);
+    addValidEmployee(*fx, samir, 3, u"29001011234563"_s, {{u"Moahalyear"_s, QVariant()}}); // held: no year
+    EmployeeWindow *form = openForm3();
+    enter(box(form, u"Text1"_s));
+    slideOut(form);
+    if (review)
+        click(form, u"Command10"_s);
+    const QString first = review ? fittingName(samir) : fittingName(ahmed);
+    const QString firstId = review ? u"29001011234563"_s : u"29001011234561"_s;
+    QCOMPARE(box(form, u"Text1"_s)->text(), first);
+    if (!review)
+        click(form, u"Command4"_s); // away from the first record
+
+    QLineEdit *find = box(form, u"Text19"_s);
+    enter(find);
+    // In the review list Mona's own ID: she is there, only not in this list.
+    const QString typed = review ? u"29001011234562"_s : u"29001011234569"_s;
+    typeText(find, typed);
+    QTest::keyClick(find, Qt::Key_Return);
+    QString said = expected(u"search miss"_s).arg(typed);
+    if (review)
+        said += u"\n"_s + expected(u"search outside review"_s);
+    QCOMPARE(fx->fake.messages, QStringList{said});
+    QCOMPARE(find->text(), QString());
+    QCOMPARE(box(form, u"Text1"_s)->text(), first);
+    QCOMPARE(box(form, u"Text4"_s)->text(), firstId);
+
+    fx->fake.messages.clear();
+    fx->fake.answer = false; // Enter: the question's default
+    click(form, u"Command7"_s);
+    QCOMPARE(fx->fake.questions, QStringList{expected(u"delete question"_s) + u"\n\n"_s + first + u"\n"_s
+                                             + expected(u"delete id label"_s) + firstId});
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 3);
+    QCOMPARE(box(form, u"Text1"_s)->text(), first);
+    QVERIFY(fx->fake.messages.isEmpty());
+}
+
+void TestForm3Staff::reviewFitsEveryName()
+{
+    // After an import the names the gauge refuses are fitted at once: the
+    // clerk reads every change, and nothing is stored before their yes.
+    QString wide = fittingName(mona);
+    while (nameWidthTwips(wide) < kGaugeHighTwips)
+        wide.insert(1, QChar(0x0640));
+    const QString narrow = ahmed;             // no kashida: too short for the gauge
+    const QString noJoint = u"داود رزاز"_s;   // no letter joins the next
+    const qint64 a = addValidEmployee(*fx, ahmed, 1, u"29001011234561"_s, {{u"Name"_s, narrow}});
+    const qint64 m = addValidEmployee(*fx, mona, 2, u"29001011234562"_s, {{u"Name"_s, wide}});
+    const qint64 d = addValidEmployee(*fx, noJoint, 3, u"29001011234563"_s, {{u"Name"_s, noJoint}});
+    addValidEmployee(*fx, samir, 0, u"29001011234564"_s); // held for its title, its name suitable
+    addValidEmployee(*fx, u"هالة فريد"_s, 4, u"29001011234565"_s); // not held
+    EmployeeWindow *form = openForm3();
+    slideOut(form);
+    auto *fit = child<QPushButton>(form, u"Command12"_s);
+    QVERIFY(fit->isHidden()); // offered over the review list only
+    click(form, u"Command10"_s);
+    QVERIFY(fit->isVisible());
+    // The heading beside it stays clear of it.
+    QVERIFY(label(form, u"Label34"_s)->x() > fit->geometry().right());
+    auto storedName = [&](qint64 id) { return fx->scalar(u"SELECT Name FROM Data2009 WHERE ID=?"_s, {id}).toString(); };
+
+    fx->fake.answer = false;
+    click(form, u"Command12"_s);
+    QCOMPARE(fx->fake.questions.size(), 1);
+    const QStringList lines = fx->fake.questionLists.constFirst();
+    QCOMPARE(lines.size(), 3); // two fitted, then the one that cannot be, with why
+    QVERIFY2(lines.at(2).startsWith(noJoint) && lines.at(2).size() > noJoint.size() + 10, qPrintable(lines.at(2)));
+    QCOMPARE(storedName(a), narrow);
+    QCOMPARE(storedName(m), wide);
+
+    fx->fake.answer = true;
+    click(form, u"Command12"_s);
+    QCOMPARE(fx->fake.questions.size(), 2);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    for (qint64 id : {a, m}) {
+        const QString name = storedName(id);
+        QVERIFY2(nameWidthSuitable(nameWidthTwips(name)), qPrintable(name));
+        QVERIFY2(lines.join(u'\n').contains(name), qPrintable(name)); // as listed
+    }
+    QCOMPARE(QString(storedName(a)).remove(QChar(0x0640)), narrow);
+    QCOMPARE(QString(storedName(m)).remove(QChar(0x0640)), mona);
+    QCOMPARE(storedName(d), noJoint);
+    // The list is read again: the fitted names have left it.
+    QCOMPARE(gridNames(form), (QStringList{fittingName(samir), noJoint}));
+    // The switch leaves the review list, and the offer with it.
+    QTest::mouseClick(label(form, u"Label31"_s), Qt::LeftButton);
+    QVERIFY(fit->isHidden());
+    QCOMPARE(gridNames(form).size(), 5);
 }
 
 QTEST_MAIN(TestForm3Staff)

@@ -44,6 +44,9 @@ private slots:
     void telephone();
     void wishesTrimmed();
     void blinkAndBlankForm();
+    void untouchedNewRecordNeverStored_data();
+    void untouchedNewRecordNeverStored();
+    void ownIdIsNoDuplicate();
 
 private:
     qint64 addValid(const QString &base, int title, const QString &id, const QVariantMap &more = {});
@@ -244,8 +247,12 @@ void TestForm3Work::deleteOnlyRecord()
     addValid(ahmed, 5, u"29001011234561"_s);
     EmployeeWindow *form = openMeasured();
     slideOut(form);
+    fx->fake.answer = true;
     click(form, u"Command7"_s);
-    QVERIFY(fx->fake.messages.isEmpty()); // no question, no message
+    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(fx->fake.questions.size(), 1); // asked, naming whom
+    QVERIFY(fx->fake.questions.constFirst().contains(fittingName(ahmed)));
+    QVERIFY(fx->fake.questions.constFirst().contains(u"29001011234561"_s));
     QCOMPARE(form->RecCount(), 0);
     QCOMPARE(box(form, u"Text1"_s)->text(), QString());
     QCOMPARE(label(form, u"Label9"_s)->text(), QString());
@@ -268,6 +275,7 @@ void TestForm3Work::deleteBlankNewRecord()
     slideOut(form);
     click(form, u"Command7"_s);
     QVERIFY(fx->fake.messages.isEmpty());
+    QVERIFY(fx->fake.questions.isEmpty()); // nobody to name, nothing to lose
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 2);
     QCOMPARE(form->RecCount(), 2);
     QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(mona)}));
@@ -544,6 +552,110 @@ void TestForm3Work::blinkAndBlankForm()
     slideOut(form);
     click(form, u"Command9"_s);
     QCOMPARE(fx->fake.calls, QStringList{u"document "_s + QDir(fx->folder()).filePath(u"sery1.pdf"_s)});
+}
+
+void TestForm3Work::untouchedNewRecordNeverStored_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("typed"); // a telephone typed into the new record
+    for (const char *path : {"close box", "back", "next", "add again", "switch", "chooser", "grid", "search"})
+        QTest::newRow(path) << QString::fromLatin1(path) << false;
+    // Anything typed follows the ordinary rules: a record without a name passes the check.
+    QTest::newRow("typed, close box") << u"close box"_s << true;
+    QTest::newRow("typed, switch") << u"switch"_s << true;
+}
+
+void TestForm3Work::untouchedNewRecordNeverStored()
+{
+    // "إضافة", then the clerk tabs round the blank record (the telephone box
+    // puts its "0" into it) and leaves it by any way there is.
+    QFETCH(QString, path);
+    QFETCH(bool, typed);
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 6, u"29001011234562"_s);
+    EmployeeWindow *form = openMeasured();
+    click(form, u"Command6"_s);
+    QCOMPARE(box(form, u"Text1"_s)->text(), QString());
+    enter(box(form, u"Text1"_s));
+    if (typed)
+        retype(box(form, u"Text11"_s), u"01001234567"_s);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (!typed)
+        QCOMPARE(box(form, u"Text11"_s)->text(), u"0"_s);
+
+    QPointer<EmployeeWindow> watch(form);
+    if (path == u"close box") {
+        form->close();
+    } else if (path == u"back") {
+        click(form, u"Command1"_s);
+    } else if (path == u"next") {
+        click(form, u"Command4"_s);
+    } else if (path == u"add again") {
+        click(form, u"Command6"_s);
+    } else {
+        slideOut(form);
+        if (path == u"switch") {
+            QTest::mouseClick(label(form, u"Label31"_s), Qt::LeftButton);
+        } else if (path == u"chooser") {
+            QVERIFY(choose(combo(form, u"DBCombo11"_s), titleText(*fx, 6)));
+        } else if (path == u"grid") {
+            auto *grid = child<QTableView>(form, u"DBGrid1"_s);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(1, 0)).center());
+        } else if (path == u"search") {
+            QLineEdit *find = box(form, u"Text19"_s);
+            enter(find);
+            typeText(find, u"29001011234562"_s);
+            QTest::keyClick(find, Qt::Key_Return);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), typed ? 3 : 2);
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Name IS NULL OR Name = ''"_s).toInt(), typed ? 1 : 0);
+    if (path == u"close box" || path == u"back") {
+        QVERIFY(!watch);
+        // Opened again, the window shows a stored employee, not a blank one.
+        if (!typed) {
+            EmployeeWindow *again = openForm3();
+            QCOMPARE(box(again, u"Text1"_s)->text(), fittingName(ahmed));
+        }
+    }
+}
+
+void TestForm3Work::ownIdIsNoDuplicate()
+{
+    // The duplicate test looks at the other records only: the caret moving
+    // over the record's own ID, selecting it, retyping it say nothing.
+    addValid(ahmed, 5, u"29001011234561"_s);
+    const qint64 m = addValid(mona, 5, u"29001011234562"_s);
+    EmployeeWindow *form = openMeasured();
+    QLineEdit *id = box(form, u"Text4"_s);
+    enter(id);
+    for (Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_End, Qt::Key_Home})
+        QTest::keyClick(id, key);
+    QTest::keyClick(id, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(id, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(id, Qt::Key_Return);
+    retype(id, u"29001011234561"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(id->text(), u"29001011234561"_s);
+
+    // Another record's ID is still refused, and the box goes back to its own.
+    retype(id, u"29001011234562"_s);
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
+    QCOMPARE(id->text(), u"29001011234561"_s);
+    fx->fake.messages.clear();
+    click(form, u"Command4"_s);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+    QCOMPARE(id->text(), u"29001011234562"_s);
+    // And on the next record its own ID is its own.
+    enter(id);
+    QTest::keyClick(id, Qt::Key_End);
+    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14='29001011234561'"_s).toInt(), 1);
+    QCOMPARE(fx->scalar(u"SELECT Num14 FROM Data2009 WHERE ID=?"_s, {m}).toString(), u"29001011234562"_s);
 }
 
 QTEST_MAIN(TestForm3Work)

@@ -5,7 +5,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
@@ -128,6 +132,70 @@ private slots:
         QCOMPARE(systemPlatform()->askYesNo(u"هل تستبدل قاعدة البيانات الحالية؟"_s), answer);
         buttons.sort();
         QCOMPARE(buttons, (QStringList{u"لا"_s, u"نعم"_s}));
+    }
+
+    // The question over a list answers as the plain one does, with the focus
+    // in the list (where the clerk reads) or on "نعم" itself; the list is
+    // shown whole, inside the screen.
+    void listQuestionDefaultsToNo_data()
+    {
+        QTest::addColumn<QString>("act");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter in the list") << u"enter"_s << false;
+        QTest::newRow("Enter with نعم focused") << u"tab enter"_s << false;
+        QTest::newRow("Esc") << u"esc"_s << false;
+        QTest::newRow("click نعم") << u"yes"_s << true;
+        QTest::newRow("Space on نعم") << u"tab space"_s << true;
+    }
+
+    void listQuestionDefaultsToNo()
+    {
+        QFETCH(QString, act);
+        QFETCH(bool, answer);
+        QStringList items;
+        for (int i = 1; i <= 300; ++i)
+            items << u"سجل رقم %1"_s.arg(i);
+        QStringList shown;
+        QRect where, free;
+        bool startsInList = false;
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            poll->deleteLater();
+            where = box->frameGeometry();
+            free = box->screen()->availableGeometry();
+            auto *list = box->findChild<QListWidget *>();
+            for (int i = 0; list && i < list->count(); ++i)
+                shown << list->item(i)->text();
+            QPushButton *yes = nullptr;
+            for (auto *b : box->findChildren<QPushButton *>())
+                if (b->text() == u"نعم")
+                    yes = b;
+            // The dialog's own focus: the window may not be active yet on a busy machine.
+            QWidget *focus = box->focusWidget();
+            startsInList = focus && focus == list;
+            if (!focus)
+                focus = box;
+            if (act.startsWith(u"tab")) {
+                yes->setFocus(Qt::TabFocusReason);
+                focus = yes;
+            }
+            if (act.endsWith(u"enter"))
+                QTest::keyClick(focus, Qt::Key_Return);
+            else if (act.endsWith(u"space"))
+                QTest::keyClick(focus, Qt::Key_Space);
+            else if (act == u"esc")
+                QTest::keyClick(focus, Qt::Key_Escape);
+            else
+                yes->click();
+        });
+        poll->start(10);
+        QCOMPARE(systemPlatform()->askYesNoOverList(u"هل تحفظ هذه الأسماء؟"_s, items), answer);
+        QCOMPARE(shown, items);
+        QVERIFY(startsInList);
+        QVERIFY2(free.contains(where), qPrintable(u"%1,%2 %3x%4"_s.arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())));
     }
 };
 

@@ -26,6 +26,13 @@ bool FakePlatform::askYesNo(const QString &text)
     return answer;
 }
 
+bool FakePlatform::askYesNoOverList(const QString &text, const QStringList &items)
+{
+    questions << text;
+    questionLists << items;
+    return answer;
+}
+
 void FakePlatform::quit(int status)
 {
     ++quitCount;

@@ -24,10 +24,12 @@ public:
     QSize screen{15 * 1280, 15 * 1024};
     std::function<void(const QString &)> onMessage;
     QStringList questions;    // every yes/no question asked, in order
-    bool answer = false;      // what the user answers to them
+    QList<QStringList> questionLists; // the list read with each question over a list
+    bool answer = false;      // what the user answers to them (false: Enter's "لا")
 
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askYesNoOverList(const QString &text, const QStringList &items) override;
     void quit(int status = 0) override;
     QString fontFolder(QChar drive) const override;
     bool fontFolderPresent(QChar drive) const override;
