@@ -294,8 +294,10 @@ CommandLine CommandLine::parse(const QStringList &args)
                 return usage(u"الخيار --%1 لا يصحب --import."_s.arg(opt->names().constFirst()));
         c.mode = Mode::Import;
         c.importFile = parser.value(o.import);
-        if (parser.isSet(o.password))
+        if (parser.isSet(o.password)) {
+            keepOutOfCoreDumps();
             c.password = parser.value(o.password);
+        }
         c.replace = parser.isSet(o.replace);
         return c;
     }

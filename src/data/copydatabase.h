@@ -30,3 +30,13 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
 // Makes the program's tables in an open, empty server database (in the
 // caller's transaction).
 void writeServerSchema(Database &db);
+
+// Refuses (Arabic EngineError) a server login that does not own its
+// database: bringing records in replaces tables, the owner's work. Nothing
+// for a file.
+void requireServerOwner(Database &db);
+
+// The rules the server keeps whatever the client (the clerks' rights, the
+// unique national ID, the server's keys): made again by every copy onto
+// the server, in the caller's transaction.
+void applyServerRules(Database &db);

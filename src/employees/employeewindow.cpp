@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/places.h"
 #include "data/datacontrol.h"
+#include "data/nationalid.h"
 #include "kit/lookfont.h"
 #include "employees/namegauge.h"
 #include "kit/navigator.h"
@@ -684,7 +685,8 @@ void EmployeeWindow::qualificationRule()
 void EmployeeWindow::duplicateTest()
 {
     trapAll([this] {
-        const QString id = ui->Text4->text();
+        // Arabic digits are the same ID: looked up as it will be stored.
+        const QString id = NationalId::asciiDigits(ui->Text4->text());
         if (id.size() != 14 || !isNumeric(id))
             return;
         // Ask the duplicate source what is stored now, so an ID stored earlier
@@ -706,7 +708,7 @@ void EmployeeWindow::search(int key)
     guarded([&] {
         Recordset &rs = Data1->recordset();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QString text = ui->Text19->text();
+            const QString text = NationalId::asciiDigits(ui->Text19->text());
             if (isNumeric(text)) {
                 rs.findFirst(QStringLiteral("Num14"), text);
                 Data1->updateRecord();
@@ -746,7 +748,7 @@ bool EmployeeWindow::eventFilter(QObject *watched, QEvent *event)
             if (in)
                 m_oldNum14 = ui->Text4->text();
             else
-                ui->Text4->setText(trimSpaces(ui->Text4->text()));
+                ui->Text4->setText(NationalId::folded(ui->Text4->text())); // trimmed, in ASCII digits
         } else if ((watched == ui->Text3 || watched == ui->Text13 || watched == ui->Text14 || watched == ui->Text15)
                    && !in) {
             auto *box = static_cast<QLineEdit *>(watched);
