@@ -281,6 +281,9 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
         transaction.commit();
         NameKey::ensureKeys(*target);
         NationalId::ensureUnique(*target);
+        if (options.sharedIds)
+            if (const QList<NationalId::Twins> twins = NationalId::twins(*target); !twins.isEmpty())
+                options.sharedIds(NationalId::describe(twins));
     }
     QFile::setPermissions(tempName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     temp.setAutoRemove(false);

@@ -18,6 +18,9 @@ struct CopyOptions
     bool replace = false;
     QString filePassword;                 // for a file on either side
     std::function<void(qint64)> progress; // rows copied so far
+    // Said of a copy into a file whose records share an ID (kept as they
+    // are, for the office to put right): the records, one set a line.
+    std::function<void(const QString &)> sharedIds;
 };
 // Returns the number of staff records copied.
 qint64 copyDatabase(const QString &source, const QString &target, const CopyOptions &options);

@@ -11,6 +11,7 @@
 
 #include <QProcess>
 #include <QtTest>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +216,15 @@ private slots:
                  qPrintable(said));
         QVERIFY2(!said.contains(u"بلا رقم"_s), qPrintable(said));
         QCOMPARE(server->superuser(u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"_s, target), u"0"_s);
+        // Into a file they come over as they are, and are said.
+        {
+            QTemporaryDir other;
+            QString told;
+            CopyOptions toFile = options;
+            toFile.sharedIds = [&](const QString &records) { told = records; };
+            QCOMPARE(copyDatabase(f.dbPath(), other.filePath(u"DataSchoolIn.mdb"_s), toFile), qint64(4));
+            QVERIFY2(told.contains(u"سعيد حسن"_s) && told.contains(u"سعيد حسين"_s) && !told.contains(u"بلا رقم"_s), qPrintable(told));
+        }
 
         // The file opens as ever, both records in it; its index waits.
         {
@@ -368,6 +378,17 @@ private slots:
         });
         QVERIFY2(said.contains(u"لاسم آخر"_s), qPrintable(said));
         QVERIFY(server->useTls(QString(), QString()));
+    }
+
+    // A password typed at the question leaves no core dump behind.
+    void noCoreDumpOnceAPasswordIsTyped()
+    {
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        setPasswordQuestion([](const QString &, bool) { return std::optional<QString>(u"typed"_s); });
+        const auto typed = askPassword(u"x"_s, false);
+        setPasswordQuestion({});
+        QCOMPARE(typed, std::optional<QString>(u"typed"_s));
+        QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
     }
 
     void loopbackAddresses_data()
