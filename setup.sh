@@ -18,10 +18,11 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
 # when the window manager is up). The package is built and checked with
 # Debian's own tools, then run under a private X server. The server engine's
 # tests start a private PostgreSQL cluster of their own (initdb in a
-# temporary folder, run as nobody through setpriv, stopped at the end).
+# temporary folder, run as nobody through setpriv, stopped at the end);
+# openssl makes a throwaway root and server certificate for its TLS tests.
 [ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
                                  dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
-                                 postgresql util-linux)
+                                 postgresql util-linux openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -146,7 +146,9 @@ int floorSession(const QString &uri, int seconds, quint32 seed, const QString &o
         if (what < 7)
             run("UPDATE \"Data2009\" SET \"Tel\" = $1 WHERE \"ID\" = $2", {QByteArray("f") + QByteArray::number(++n), key});
         else if (what < 9)
-            run("INSERT INTO \"Data2009\" (\"Name\", \"Num14\") VALUES ($1, $2)", {QByteArray("floor"), QByteArray::number(++n)});
+            // Each session's own IDs: the server keeps one record per ID.
+            run("INSERT INTO \"Data2009\" (\"Name\", \"Num14\") VALUES ($1, $2)",
+                {QByteArray("floor"), QByteArray::number(seed) + '-' + QByteArray::number(++n)});
         else
             run("DELETE FROM \"Data2009\" WHERE \"ID\" = $1", {key});
         saves.push_back(save.nsecsElapsed() / 1e6);

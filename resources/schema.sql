@@ -62,6 +62,10 @@ CREATE TABLE Data2009 (
 
 -- The duplicate test looks up national IDs while they are typed.
 CREATE INDEX Data2009_Num14 ON Data2009 (Num14);
+-- One record per national ID (in its one stored form, ASCII digits); an
+-- empty ID may stand in many records. The program makes this index in an
+-- older file when it opens it, once no two records share an ID.
+CREATE UNIQUE INDEX Data2009_Num14Once ON Data2009 (Num14) WHERE Num14 <> '';
 -- The title ordering and the single-title ordering of the employee list.
 CREATE INDEX Data2009_TitleOrder ON Data2009 (TitelIn, Kind, JopJop, Daraga, DateMoahal);
 -- The alphabetical ordering, by the stored key.

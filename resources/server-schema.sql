@@ -143,7 +143,5 @@ SELECT d.*,
        (SELECT m."NameT" FROM "Mada1" m WHERE m."NameS" = d."Mada1") AS "MadaText"
 FROM "Data2009" d;
 
--- The clerks read and write rows, nothing more: no table is made, changed
--- or dropped by them.
-GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO velmora_clerks;
-GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO velmora_clerks;
+-- What the clerks may do, the unique national ID and the server's own keys
+-- are in server-rules.sql, applied after this file and again at every copy.

@@ -110,6 +110,10 @@ int runCopyCommand(const QString &source, bool replace, const QString &programFo
     CopyOptions options;
     options.replace = replace;
     options.filePassword = databasePassword(programFolder);
+    options.sharedIds = [](const QString &records) {
+        say(u"سجلات تشترك في رقم قومي واحد، نقلت كما هي؛ صححها (البحث بالرقم القومي في نافذة العاملين يجدها):\n"_s + records,
+            stdout);
+    };
     try {
         const qint64 staff = copyDatabase(location(source), target, options);
         say(u"نقلت سجلات المديرية (%1 سجلاً للعاملين) من %2 إلى %3."_s.arg(staff).arg(shownLocation(location(source)),
@@ -294,8 +298,10 @@ CommandLine CommandLine::parse(const QStringList &args)
                 return usage(u"الخيار --%1 لا يصحب --import."_s.arg(opt->names().constFirst()));
         c.mode = Mode::Import;
         c.importFile = parser.value(o.import);
-        if (parser.isSet(o.password))
+        if (parser.isSet(o.password)) {
+            keepOutOfCoreDumps();
             c.password = parser.value(o.password);
+        }
         c.replace = parser.isSet(o.replace);
         return c;
     }

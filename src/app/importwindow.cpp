@@ -88,6 +88,7 @@ std::optional<QString> askPassword(QWidget *parent, bool wrongBefore)
 {
     if (questions().password)
         return questions().password(parent, wrongBefore);
+    keepOutOfCoreDumps();
     bool ok = false;
     const QString text = QInputDialog::getText(
         parent, u"Velmora"_s,

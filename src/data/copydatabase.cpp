@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/namekey.h"
+#include "data/nationalid.h"
 #include "data/newdatabase.h"
 #include "data/serverlocation.h"
 
@@ -116,6 +117,28 @@ void writeServerSchema(Database &db)
     }
 }
 
+void requireServerOwner(Database &db)
+{
+    if (!db.isServer())
+        return;
+    auto st = db.prepare(u"SELECT pg_has_role(session_user, d.datdba, 'MEMBER'), pg_get_userbyid(d.datdba), session_user"
+                         u" FROM pg_database d WHERE d.datname = current_database()"_s);
+    if (!st.step())
+        return;
+    if (st.value(0).toLongLong() != 1)
+        throw EngineError(u"إحضار السجلات إلى %1 عمل مالك قاعدة البيانات (%2)، والمستخدم %3 ليس مالكها؛ لم يتغير شيء."_s
+                              .arg(db.shown(), leftToRight(st.value(1).toString()), leftToRight(st.value(2).toString())));
+}
+
+void applyServerRules(Database &db)
+{
+    try {
+        db.exec(resourceText(u"server-rules.sql"_s));
+    } catch (const EngineError &e) {
+        throw EngineError(u"تعذر وضع قواعد البرنامج على %1، ولم يتغير شيء. %2"_s.arg(db.shown(), e.message()));
+    }
+}
+
 qint64 copyRows(Database &source, Database &target, const std::function<void(qint64)> &progress)
 {
     QStringList tables;
@@ -133,6 +156,14 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
         for (const QString &c : columns)
             names << quoted(c);
         target.exec(u"DELETE FROM %1"_s.arg(quoted(table)));
+        const bool staffTable = table.compare(u"Data2009"_s, Qt::CaseInsensitive) == 0;
+        // A file keeps records that share an ID as they come (a server
+        // refuses them before the copy): its one-record-per-ID index is made
+        // again once the office has put them right.
+        if (staffTable && !target.isServer())
+            target.exec(u"DROP INDEX IF EXISTS Data2009_Num14Once"_s);
+        // The ID in its one stored form, as the server's own rule keeps it.
+        const qsizetype idAt = staffTable ? columns.indexOf(u"Num14"_s, 0) : -1;
         // Many rows a statement: a server answers each statement over the
         // network, and a file needs no more than one.
         const int perStatement = target.isServer() ? int(qBound(1, 20000 / int(qMax<qsizetype>(1, columns.size())), 500)) : 1;
@@ -159,7 +190,10 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
         qint64 rowsHere = 0;
         while (read.step()) {
             for (int i = 0; i < columns.size(); ++i) {
-                pending << read.value(i);
+                QVariant v = read.value(i);
+                if (i == idAt && v.typeId() == QMetaType::QString)
+                    v = NationalId::folded(v.toString());
+                pending << v;
                 addToDigest(sourceHash, pending.constLast());
             }
             ++rowsHere;
@@ -201,12 +235,27 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
 
     if (serverTarget) {
         auto target = Database::open(targetLocation, QString());
+        // A clerk's login is told at once, before anything is read or written.
+        requireServerOwner(*target);
         Transaction transaction(*target);
         if (!target->hasTable(u"Data2009"_s))
             writeServerSchema(*target);
         else if (staffCount(*target) > 0 && !options.replace)
             throw EngineError(u"%1 فيها سجلات موظفين؛ لا تستبدل إلا بالخيار --replace."_s.arg(target->shown()));
+        // The server keeps one record per ID; records that share one are
+        // named, for the office to put right where they are, rather than one
+        // of them dropped or the copy failing half way on the index.
+        if (const QList<NationalId::Twins> twins = NationalId::twins(*source); !twins.isEmpty()) {
+            constexpr int shownSets = 20;
+            QString text = NationalId::describe(twins.mid(0, shownSets));
+            if (twins.size() > shownSets)
+                text += u"\nو%1 رقماً آخر مشتركاً."_s.arg(twins.size() - shownSets);
+            throw EngineError(u"في %1 سجلات تشترك في رقم قومي واحد، و%2 لا يحفظ الرقم إلا لسجل واحد. "
+                              u"صحح هذه السجلات (البحث بالرقم القومي في نافذة العاملين يجدها) ثم أعد النقل؛ لم يتغير شيء.\n%3"_s
+                                  .arg(source->shown(), target->shown(), text));
+        }
         const qint64 staff = copyRows(*source, *target, options.progress);
+        applyServerRules(*target);
         transaction.commit();
         return staff;
     }
@@ -231,6 +280,10 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
         staff = copyRows(*source, *target, options.progress);
         transaction.commit();
         NameKey::ensureKeys(*target);
+        NationalId::ensureUnique(*target);
+        if (options.sharedIds)
+            if (const QList<NationalId::Twins> twins = NationalId::twins(*target); !twins.isEmpty())
+                options.sharedIds(NationalId::describe(twins));
     }
     QFile::setPermissions(tempName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     temp.setAutoRemove(false);

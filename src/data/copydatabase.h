@@ -18,6 +18,9 @@ struct CopyOptions
     bool replace = false;
     QString filePassword;                 // for a file on either side
     std::function<void(qint64)> progress; // rows copied so far
+    // Said of a copy into a file whose records share an ID (kept as they
+    // are, for the office to put right): the records, one set a line.
+    std::function<void(const QString &)> sharedIds;
 };
 // Returns the number of staff records copied.
 qint64 copyDatabase(const QString &source, const QString &target, const CopyOptions &options);
@@ -30,3 +33,13 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
 // Makes the program's tables in an open, empty server database (in the
 // caller's transaction).
 void writeServerSchema(Database &db);
+
+// Refuses (Arabic EngineError) a server login that does not own its
+// database: bringing records in replaces tables, the owner's work. Nothing
+// for a file.
+void requireServerOwner(Database &db);
+
+// The rules the server keeps whatever the client (the clerks' rights, the
+// unique national ID, the server's keys): made again by every copy onto
+// the server, in the caller's transaction.
+void applyServerRules(Database &db);

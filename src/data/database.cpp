@@ -2,6 +2,7 @@
 
 #include "data/engine.h"
 #include "data/namekey.h"
+#include "data/nationalid.h"
 #include "data/serverlocation.h"
 
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <QSettings>
 
 #include <map>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +103,8 @@ std::shared_ptr<Database> Database::shared(const QString &path, const QString &p
     // The program's first connection brings the file up to date: the name
     // keys of an older file, or of rows written without the program.
     NameKey::ensureKeys(*db);
+    // and the unique national ID of a file made before there was one.
+    NationalId::ensureUnique(*db);
     open[key] = db;
     return db;
 }
@@ -172,7 +178,17 @@ std::optional<QString> askPassword(const QString &place, bool again)
 {
     if (!passwordQuestion())
         return std::nullopt;
+    keepOutOfCoreDumps();
     return passwordQuestion()(place, again);
+}
+
+void keepOutOfCoreDumps()
+{
+#ifdef Q_OS_LINUX
+    // Also keeps other users' debuggers from reading the process, which
+    // is no loss for a clerk's program.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }
 
 // ----------------------------------------------------------- error handler

@@ -123,6 +123,9 @@ private:
 void setPasswordQuestion(std::function<std::optional<QString>(const QString &place, bool again)> question);
 std::optional<QString> askPassword(const QString &place, bool again);
 bool canAskPassword();
+// A password typed by the clerk is about to be held in memory for the
+// run: the process leaves no core dump from now on (one would hold it).
+void keepOutOfCoreDumps();
 
 // A transaction that rolls back unless committed.
 class Transaction

@@ -1,6 +1,7 @@
 #include "data/datacontrol.h"
 
 #include "data/namekey.h"
+#include "data/nationalid.h"
 
 #include <QDir>
 #include <optional>
@@ -168,6 +169,10 @@ QVariant Recordset::storable(const QString &column, const QVariant &value) const
     // An empty box means "no value" for a number field.
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty() && m_numberColumns.contains(column))
         return QVariant();
+    // The unique field is the national ID: stored in its one form, so the
+    // guard, the search and the unique index see the same value.
+    if (column == m_uniqueField && value.typeId() == QMetaType::QString)
+        return NationalId::folded(value.toString());
     return value;
 }
 
@@ -274,7 +279,7 @@ void Recordset::guardUnique(std::optional<Transaction> &guarded, qint64 key)
 {
     if (m_uniqueField.isEmpty() || !m_edits.contains(m_uniqueField))
         return;
-    const QVariant value = m_edits.value(m_uniqueField);
+    const QVariant value = storable(m_uniqueField, m_edits.value(m_uniqueField));
     if (value.toString().trimmed().isEmpty())
         return;
     guarded.emplace(*m_db);

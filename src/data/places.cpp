@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 
 namespace {
@@ -32,6 +33,14 @@ QString dataFolderFor(const QString &programDir, const QString &clerkFolder)
         return clerkFolder; // the database's own error names it
     QFile::setPermissions(clerkFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return clerkFolder;
+}
+
+QString clerkDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
 }
 
 QString shippedFile(const QString &folder, const QString &name)

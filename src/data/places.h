@@ -19,6 +19,11 @@ QString installedSharedFolder(const QString &programDir);
 // missing, readable by its owner only).
 QString dataFolderFor(const QString &programDir, const QString &clerkFolder);
 
+// The clerk's own data folder (~/.local/share/Velmora), made when missing,
+// readable by its owner only; for what the program keeps of the office's
+// records outside a database, whatever folder the program runs from.
+QString clerkDataFolder();
+
 // A file the program ships, as the office has it: its own copy in the data
 // folder first, then the installed one. The path in `folder` when neither
 // exists, so that a message names the place it was looked for.

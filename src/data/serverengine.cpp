@@ -39,12 +39,45 @@ EngineError connectionError(PGconn *conn, const ServerAddress &address, bool ask
                                .arg(place, leftToRight(u"~/.pgpass"_s), leftToRight(u"PGPASSWORD"_s)));
     if (PQconnectionUsedPassword(conn) && text.contains(u"password"_s, Qt::CaseInsensitive))
         return EngineError(u"كلمة المرور غير صحيحة للاتصال ب%1."_s.arg(place));
+    // Checking the server's certificate: each cause said as it is, not as
+    // a missing database or a silent server.
+    if (text.contains(u"root certificate file"_s))
+        return EngineError(u"لا توجد على هذا الجهاز شهادة الجذر التي يتحقق بها البرنامج من هوية الخادم للاتصال ب%1"
+                           u" (sslmode=verify-full): انسخ شهادة الجذر من مسؤول الخادم إلى الملف %2 ثم أعد المحاولة."_s
+                               .arg(place, leftToRight(u"~/.postgresql/root.crt"_s)));
+    if (text.contains(u"does not match host name"_s))
+        return EngineError(u"رُفض الاتصال ب%1: شهادة الخادم صادرة لاسم آخر غير الاسم المكتوب في العنوان. اكتب اسم الخادم"
+                           u" كما في شهادته، أو اطلب من مسؤول الخادم شهادة لهذا الاسم."_s.arg(place));
+    if (text.contains(u"certificate verify failed"_s))
+        return EngineError(u"رُفض الاتصال ب%1: شهادة الخادم غير موقعة من شهادة الجذر الموجودة على هذا الجهاز"
+                           u" (%2)، فلم تثبت هويته."_s.arg(place, leftToRight(u"~/.postgresql/root.crt"_s)));
     if (text.contains(u"SSL"_s))
         return EngineError(u"رُفض الاتصال ب%1: لا يقبل الخادم اتصالاً مشفراً (TLS)، والبرنامج لا يرسل سجلات المكتب إلى جهاز آخر دون تشفير."_s
                                .arg(place));
     if (text.contains(u"does not exist"_s))
         return EngineError(u"%1 غير موجودة، أو لا يعرف الخادم اسم المستخدم %2."_s.arg(place, leftToRight(address.user)));
     return EngineError(u"تعذر الاتصال ب%1: الخادم لا يرد. تأكد من تشغيله ومن الشبكة ثم أعد المحاولة."_s.arg(place), kState);
+}
+
+// Where a connection went, as libpq reached it.
+struct Reached
+{
+    bool loopback = false; // this machine's loopback, or a Unix socket
+    QString shown;         // the address (or socket folder) reached
+};
+
+Reached reachedBy(PGconn *conn)
+{
+    const QString host = QString::fromUtf8(PQhost(conn) ? PQhost(conn) : "");
+    const QString address = QString::fromUtf8(PQhostaddr(conn) ? PQhostaddr(conn) : "");
+    Reached r;
+    r.shown = address.isEmpty() ? host : address;
+    // A socket has no address; its host is the socket's folder.
+    if (address.isEmpty())
+        r.loopback = host.isEmpty() || host.startsWith(u'/') || host.startsWith(u'@');
+    else
+        r.loopback = isLoopbackAddress(address);
+    return r;
 }
 
 PGconn *connectWith(const ServerAddress &address, const std::optional<QByteArray> &password)
@@ -491,14 +524,19 @@ std::unique_ptr<Engine> openServerEngine(const QString &uri)
         PQfinish(conn);
         throw error;
     }
-    // libpq already refused a server without TLS when it was required; this
-    // is the last word on a connection to another machine.
+    // What was reached decides, not the text of the location: a service
+    // file, PGHOST or PGHOSTADDR, or a name that merely looks local may lead
+    // elsewhere. Plain text is for this machine's loopback or a socket only,
+    // unless the location itself says sslmode=disable.
     const bool disabled = std::any_of(address.options.begin(), address.options.end(), [](const auto &o) {
         return o.first == "sslmode" && o.second == "disable";
     });
-    if (!address.local && !disabled && !PQsslInUse(conn)) {
+    const Reached reached = reachedBy(conn);
+    if (!PQsslInUse(conn) && !reached.loopback && !disabled) {
         PQfinish(conn);
-        throw EngineError(u"رُفض الاتصال ب%1: الاتصال غير مشفر (TLS)."_s.arg(address.shown()));
+        throw EngineError(u"رُفض الاتصال ب%1: وصل البرنامج إلى %2 دون تشفير (TLS)، وهو ليس هذا الجهاز؛ لا ترسل سجلات"
+                          u" المكتب إلى جهاز آخر دون تشفير. اطلب من مسؤول الخادم تشغيل TLS."_s
+                              .arg(address.shown(), leftToRight(reached.shown)));
     }
     if (asked)
         typed.insert(uri, given);

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 
+#include <QRegularExpression>
 #include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
@@ -12,15 +13,27 @@ bool isServerLocation(const QString &location)
            || location.startsWith(u"postgres://"_s, Qt::CaseInsensitive);
 }
 
+bool isLoopbackAddress(const QString &address)
+{
+    QString a = address.trimmed().toLower();
+    if (a.startsWith(u"::ffff:"_s))
+        a = a.mid(7);
+    if (a == u"::1"_s || a == u"0:0:0:0:0:0:0:1"_s)
+        return true;
+    // Four decimal parts, the first 127: a numeric address, not a name.
+    static const QRegularExpression loopback(u"^127\\.(25[0-5]|2[0-4]\\d|1?\\d?\\d)(\\.(25[0-5]|2[0-4]\\d|1?\\d?\\d)){2}$"_s);
+    return loopback.match(a).hasMatch();
+}
+
 bool isThisMachine(const QString &host)
 {
     if (host.isEmpty() || host.startsWith(u'/') || host.startsWith(u'@'))
         return true;
     if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
         return true;
-    // Qt Core has no address type; the loopback forms are few.
-    return host.startsWith(u"127."_s) || host == u"::1"_s || host == u"[::1]"_s
-           || host == u"0:0:0:0:0:0:0:1"_s;
+    // A loopback address in numbers; a name that only starts like one
+    // ("127.office.example") may lead anywhere.
+    return isLoopbackAddress(host) || host == u"[::1]"_s;
 }
 
 QString ServerAddress::shown() const

@@ -28,3 +28,8 @@ ServerAddress serverAddress(const QString &uri);
 
 // True for a Unix socket folder, "localhost" and the loopback addresses.
 bool isThisMachine(const QString &host);
+
+// True for a numeric address of this machine's loopback (127.0.0.0/8,
+// ::1, and 127.x mapped into IPv6), as libpq says what it reached; a name
+// is never one.
+bool isLoopbackAddress(const QString &address);

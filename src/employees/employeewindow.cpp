@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/places.h"
 #include "data/datacontrol.h"
+#include "data/nationalid.h"
 #include "kit/lookfont.h"
 #include "employees/namegauge.h"
 #include "kit/navigator.h"
@@ -780,7 +781,8 @@ void EmployeeWindow::qualificationRule()
 void EmployeeWindow::duplicateTest()
 {
     trapAll([this] {
-        const QString id = ui->Text4->text();
+        // Arabic digits are the same ID: looked up as it will be stored.
+        const QString id = NationalId::asciiDigits(ui->Text4->text());
         if (id.size() != 14 || !isNumeric(id))
             return;
         // Ask the duplicate source what is stored now, so an ID stored earlier
@@ -815,7 +817,7 @@ void EmployeeWindow::search(int key)
         Recordset &rs = Data1->recordset();
         QString missed;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const QString text = ui->Text19->text();
+            const QString text = NationalId::asciiDigits(ui->Text19->text());
             if (isNumeric(text)) {
                 rs.findFirst(QStringLiteral("Num14"), text);
                 Data1->updateRecord();
@@ -877,7 +879,7 @@ bool EmployeeWindow::eventFilter(QObject *watched, QEvent *event)
             if (in)
                 m_oldNum14 = ui->Text4->text();
             else
-                ui->Text4->setText(trimSpaces(ui->Text4->text()));
+                ui->Text4->setText(NationalId::folded(ui->Text4->text())); // trimmed, in ASCII digits
         } else if ((watched == ui->Text3 || watched == ui->Text13 || watched == ui->Text14 || watched == ui->Text15)
                    && !in) {
             auto *box = static_cast<QLineEdit *>(watched);

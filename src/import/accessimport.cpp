@@ -7,6 +7,8 @@
 #include "data/namekey.h"
 #include "data/newdatabase.h"
 #include "data/copydatabase.h"
+#include "data/nationalid.h"
+#include "data/places.h"
 #include "data/serverlocation.h"
 #include "import/staffchecks.h"
 
@@ -468,6 +470,9 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
             if (!c.note.isEmpty())
                 notes << c.note;
         }
+        // The ID in its one stored form, whatever digits the old file kept.
+        if (staff && idAt >= 0 && values.at(idAt).typeId() == QMetaType::QString)
+            values[idAt] = NationalId::folded(values.at(idAt).toString());
         if (keyAt >= 0)
             values[keyAt] = NameKey::sortKey(nameAt < 0 ? QString() : values.at(nameAt).toString());
         int at = 1;
@@ -530,8 +535,14 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
                                   .arg(shown(m_options.source))
                               + unchanged());
     progress(base + entry.read);
-    for (const QString &index : std::as_const(indexes))
+    for (const QString &index : std::as_const(indexes)) {
+        // Records that share an ID are all kept and listed for review; the
+        // file takes its one-record-per-ID index at an opening once they
+        // are put right.
+        if (!repeated.isEmpty() && index.startsWith(u"CREATE UNIQUE"_s, Qt::CaseInsensitive))
+            continue;
         db.exec(index);
+    }
     for (const QList<qint64> &rows : std::as_const(repeated))
         for (qint64 row : rows)
             record(known.name, row).reasons << repeatedIdReason(rows.size());
@@ -717,14 +728,16 @@ void Importer::putInPlace(const QString &built)
 
 void Importer::putOnServer(const QString &built, const QString &server)
 {
-    // What the server held is kept first as a file in the program's folder
-    // under a dated name, as a file's import keeps the one it replaces.
+    // What the server held is kept first as a dated file, as a file's import
+    // keeps the one it replaces: in the clerk's own data folder, readable by
+    // the clerk only, not in a program folder others may read.
     QString copy;
     const std::optional<qint64> held = currentStaffCount(m_options.programFolder);
     if (held && *held > 0) {
         const QString stamp = m_report.finished.toString(u"yyyy-MM-dd-HHmmss"_s);
-        for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy); ++n)
-            copy = QDir(m_options.programFolder).filePath(u"DataSchoolIn-%1%2.mdb"_s.arg(stamp, n == 1 ? QString() : u"-%1"_s.arg(n)));
+        const QString folder = m_options.keptCopyFolder.isEmpty() ? clerkDataFolder() : m_options.keptCopyFolder;
+        for (int n = 1; copy.isEmpty() || QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+            copy = QDir(folder).filePath(u"DataSchoolIn-%1%2.mdb"_s.arg(stamp, n == 1 ? QString() : u"-%1"_s.arg(n)));
         CopyOptions keep;
         keep.filePassword = m_password;
         copyDatabase(server, copy, keep);
@@ -749,6 +762,12 @@ ImportReport Importer::run()
 {
     m_report.source = QFileInfo(m_options.source).absoluteFilePath();
     m_password = databasePassword(m_options.programFolder);
+    // Onto a server only its owner brings records: a clerk is told before
+    // anything is read.
+    if (isServerLocation(databasePath(m_options.programFolder))) {
+        auto server = Database::open(databasePath(m_options.programFolder), QString());
+        requireServerOwner(*server);
+    }
     if (!QFileInfo(m_options.source).isFile())
         throw ImportError(ImportError::Reason::NotAccess,
                           u"ملف Access غير موجود: %1\n"_s.arg(shown(m_options.source)) + unchanged());

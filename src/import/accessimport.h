@@ -56,6 +56,9 @@ struct ImportOptions
     QString programFolder; // where DataSchoolIn.mdb and velmora.ini lie
     std::optional<QString> password; // given by the user for the Access file
     bool replace = false;  // a current database with staff records may be replaced
+    // Where an import onto a server keeps what the server held; empty: the
+    // clerk's data folder.
+    QString keptCopyFolder;
     // Told the share done (0..1000) now and then; returning false cancels.
     std::function<bool(int permille)> progress;
     // For the report: which imported records the employee window will hold.

@@ -25,7 +25,8 @@ int run(const QString &folder, const QStringList &args)
 
 // The program itself in a folder of its own, for the import (its reader of
 // Access files is the program started again).
-int runProgram(const QString &folder, const QStringList &args, QString *err = nullptr)
+int runProgram(const QString &folder, const QStringList &args, QString *err = nullptr, QString *out = nullptr,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     // Copied into the folder, it takes the folder's database and settings as its own.
     const QString program = QDir(folder).filePath(u"velmora"_s);
@@ -35,6 +36,7 @@ int runProgram(const QString &folder, const QStringList &args, QString *err = nu
         return -3;
     QProcess p;
     p.setWorkingDirectory(folder);
+    p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -43,6 +45,8 @@ int runProgram(const QString &folder, const QStringList &args, QString *err = nu
     }
     if (err)
         *err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (out)
+        *out = QString::fromLocal8Bit(p.readAllStandardOutput());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
 }
 
@@ -139,10 +143,15 @@ private slots:
     {
         Fixture fx;
         fx.closeDb();
-        const QString access = QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-edge.mdb");
+        const QString access = QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-small.mdb");
         const QString uri = server->uri(server->newDatabase());
         QCOMPARE(run(fx.folder(), {u"--database"_s, uri, u"--copy-from"_s, fx.dbPath()}), 0);
         QString err;
+        // Records that share an ID are named, and the server keeps nothing of the file.
+        const QString twins = QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-edge.mdb");
+        QCOMPARE(runProgram(fx.folder(), {u"--database"_s, uri, u"--import"_s, twins}, &err), 1);
+        QVERIFY2(err.contains(u"28501011234567"_s), qPrintable(err));
+        QCOMPARE(server->superuser(u"SELECT count(*) FROM \"Data2009\""_s, uri.section(u'/', -1)), u"0"_s);
         QCOMPARE(runProgram(fx.folder(), {u"--database"_s, uri, u"--import"_s, access}, &err), 0);
         QCOMPARE(runProgram(fx.folder(), {u"--import"_s, access}, &err), 0);
         {
@@ -155,6 +164,23 @@ private slots:
         // The server holds staff now: a second import asks for --replace.
         QCOMPARE(runProgram(fx.folder(), {u"--database"_s, uri, u"--import"_s, access}, &err), 1);
         QVERIFY2(err.contains(u"--replace"_s), qPrintable(err));
+        // Replaced, what the server held is kept in the clerk's own data
+        // folder, readable by the clerk only, and named.
+        {
+            const QStringList besideBefore = QDir(fx.folder()).entryList({u"DataSchoolIn-*.mdb"_s}, QDir::Files);
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"XDG_DATA_HOME"_s, home.path());
+            QString out;
+            QCOMPARE(runProgram(fx.folder(), {u"--database"_s, uri, u"--import"_s, access, u"--replace"_s}, &err, &out, env), 0);
+            const QFileInfoList kept = QDir(home.filePath(u"Velmora"_s)).entryInfoList({u"DataSchoolIn-*.mdb"_s}, QDir::Files);
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(fileMode(kept.constFirst().filePath()), 0600);
+            QVERIFY2(out.contains(kept.constFirst().fileName()), qPrintable(out));
+            QCOMPARE(QDir(fx.folder()).entryList({u"DataSchoolIn-*.mdb"_s}, QDir::Files), besideBefore);
+            auto copy = Database::open(kept.constFirst().filePath(), databasePassword(fx.folder()), true);
+            QCOMPARE(scalar(*copy, u"SELECT count(*) FROM Data2009"_s).toInt(), 40);
+        }
 
         QTemporaryDir out;
         const QString backup = out.filePath(u"Kestrin2015.mdb"_s);
@@ -180,6 +206,10 @@ private slots:
         const QString empty = server->newDatabase();
         // A clerk makes no tables: the owner brings a directorate onto a server.
         QCOMPARE(run(fx.folder(), {u"--database"_s, server->uri(empty, u"clerk1"_s), u"--copy-from"_s, fx.dbPath()}), 1);
+        // Nor imports: told before the Access file is read (here, one not there).
+        QString err;
+        QCOMPARE(runProgram(fx.folder(), {u"--database"_s, server->uri(empty, u"clerk1"_s), u"--import"_s, fx.folder() + u"/none.mdb"_s}, &err), 1);
+        QVERIFY2(err.contains(u"مالك"_s) && !err.contains(u"Access"_s), qPrintable(err));
         QCOMPARE(server->superuser(u"SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"_s, empty), u"0"_s);
         // A source that is not there leaves the target as it was.
         QCOMPARE(run(fx.folder(), {u"--database"_s, server->uri(empty), u"--copy-from"_s, fx.folder() + u"/none.mdb"_s}), 1);

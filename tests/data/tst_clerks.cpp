@@ -191,13 +191,10 @@ private slots:
         auto db = Database::open(owner, QString());
         QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009 WHERE Num14 = '28002020202020'"_s).toInt(), 1);
         QCOMPARE(scalar(*db, u"SELECT Num14 FROM Data2009 WHERE ID=?"_s, {hoda}).toString(), u"28002020202021"_s);
-        // Records imported with an ID twice keep it: other fields still store.
-        db->exec(u"UPDATE Data2009 SET Num14 = '27001010101011' WHERE Name = 'سعيد حسن'"_s);
-        Clerk c(clerk1);
-        c.show(scalar(*db, u"SELECT ID FROM Data2009 WHERE Name = 'سعيد حسن'"_s).toLongLong());
-        c.rs().setField(u"Tel"_s, u"0133"_s);
-        c.dc.updateRecord();
-        QCOMPARE(scalar(*db, u"SELECT Tel FROM Data2009 WHERE Name = 'سعيد حسن'"_s).toString(), u"0133"_s);
+        // The server itself keeps one record per ID, whatever the client:
+        // not even the owner's own statement makes a second.
+        QVERIFY_THROWS_EXCEPTION(EngineError, db->exec(u"UPDATE Data2009 SET Num14 = '27001010101011' WHERE Name = 'سعيد حسن'"_s));
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009 WHERE Num14 = '27001010101011'"_s).toInt(), 1);
     }
 
     // What others stored appears at the next refresh; a record deleted by

@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("another host, prefer") << u"postgresql://clerk1@dbhost/velmora?sslmode=prefer"_s << false << u"require"_s;
         QTest::newRow("another host, verify-full") << u"postgresql://clerk1@dbhost/velmora?sslmode=verify-full"_s << false << u"verify-full"_s;
         QTest::newRow("another host, disable said") << u"postgresql://clerk1@dbhost/velmora?sslmode=disable"_s << false << u"disable"_s;
+        QTest::newRow("a name that starts like the loopback") << u"postgresql://clerk1@127.office.example/velmora"_s << false << u"require"_s;
         QTest::newRow("a name on the loopback is still a name") << u"postgresql://clerk1@db.office/velmora?hostaddr=127.0.0.1"_s << false << u"require"_s;
     }
     void tlsRule()

@@ -34,6 +34,8 @@ private slots:
     void duplicateId();
     void duplicateIdStoredThisVisit();
     void idTrimmedOnLeaving();
+    void idInArabicDigits_data();
+    void idInArabicDigits();
     void search_data();
     void search();
     void searchStaysInCurrentList();
@@ -394,6 +396,53 @@ void TestForm3Records::idTrimmedOnLeaving()
     retype(id, u" 2900101 1234567 "_s);
     tabAway(id);
     QCOMPARE(id->text(), u"2900101 1234567"_s);
+}
+
+// Arabic-Indic and Eastern Arabic digits are the same ID: the duplicate
+// test and the search find the stored one, and the box leaves the ID, and
+// the record stores it, in ASCII digits.
+void TestForm3Records::idInArabicDigits_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Arabic-Indic") << u"29001011234562"_s << u"\u0662\u0669\u0660\u0660\u0661\u0660\u0661\u0661\u0662\u0663\u0664\u0665\u0666\u0662"_s;
+    QTest::newRow("Eastern Arabic") << u"29001011234562"_s << u"\u06F2\u06F9\u06F0\u06F0\u06F1\u06F0\u06F1\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F2"_s;
+    QTest::newRow("mixed") << u"29001011234562"_s << u"2900\u0661\u06F0\u0661\u0661234562"_s;
+}
+
+void TestForm3Records::idInArabicDigits()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    addValid(ahmed, 5, u"29001011234561"_s);
+    addValid(mona, 5, stored);
+    EmployeeWindow *form = openForm3();
+    QLineEdit *id = box(form, u"Text4"_s);
+
+    retype(id, typed);
+    QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
+    QCOMPARE(id->text(), u"29001011234561"_s);
+
+    // The search box finds the record by the same digits.
+    fx->fake.messages.clear();
+    QLineEdit *find = box(form, u"Text19"_s);
+    slideOut(form);
+    enter(find);
+    typeText(find, typed);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(box(form, u"Text4"_s)->text(), stored);
+    QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
+
+    // A new ID typed in Arabic digits is stored in ASCII digits.
+    QString fresh = typed;
+    fresh.chop(1);
+    fresh += typed.at(0).unicode() >= 0x06F0 ? u"\u06F9"_s : u"\u0669"_s; // ...9: no record has it
+    enter(id);
+    retype(id, u" "_s + fresh + u" "_s);
+    tabAway(id);
+    QCOMPARE(id->text(), stored.chopped(1) + u"9"_s);
+    form->close();
+    QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14=?"_s, {stored.chopped(1) + u"9"_s}).toInt(), 1);
 }
 
 void TestForm3Records::search_data()

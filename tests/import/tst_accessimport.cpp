@@ -2,6 +2,7 @@
 #include "import/accessreader.h"
 #include "data/database.h"
 #include "data/namekey.h"
+#include "data/nationalid.h"
 #include "data/newdatabase.h"
 
 #include "accessdamage.h"
@@ -221,7 +222,10 @@ private slots:
                         continue; // a field the program does not keep; the report lists it
                     const bool integerColumn = integerColumns.contains(columns.at(column));
                     const bool dateTime = fixture == QStringLiteral("access-edge.mdb") && it.key() == QStringLiteral("DateBearth");
-                    const QVariant want = stored(it.value(), integerColumn, dateTime);
+                    QVariant want = stored(it.value(), integerColumn, dateTime);
+                    // The ID in its one stored form: Arabic digits of the file come in as ASCII.
+                    if (it.key().compare(QStringLiteral("Num14"), Qt::CaseInsensitive) == 0 && want.typeId() == QMetaType::QString)
+                        want = NationalId::folded(want.toString());
                     const QVariant got = st.value(column);
                     const QString where = QStringLiteral("%1 row %2 %3: got [%4] want [%5]")
                                               .arg(t.table).arg(i + 1).arg(it.key(), got.toString(), want.toString());
@@ -239,6 +243,9 @@ private slots:
         }
         QVERIFY(compared > 500);
         QCOMPARE(report.table(QStringLiteral("Data2009"))->written, report.table(QStringLiteral("Data2009"))->read);
+        // No two records share an ID here: the file keeps one record per ID from the start.
+        if (fixture != QStringLiteral("access-edge.mdb"))
+            QCOMPARE(scalar(*db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'Data2009_Num14Once'")).toInt(), 1);
     }
 
     void edgeFileListsWhatNeedsTheClerk()
@@ -254,14 +261,26 @@ private slots:
         const QString duplicate = QStringLiteral("الرقم القومي مكرر: تحمله 4 سجلات");
         for (qint64 row : {1, 2, 3, 4})
             QVERIFY2(has(row, duplicate), qPrintable(staff.value(row)));
-        QVERIFY(has(4, QStringLiteral("ليس 14 رقماً")));
+        // The ID in its one stored form: spaces around it dropped, Arabic
+        // digits made ASCII, so these two are sound IDs now.
+        QVERIFY(!has(4, QStringLiteral("ليس 14 رقماً")));
+        QVERIFY(!has(13, QStringLiteral("ليس 14 رقماً")));
+        {
+            auto db = office.db();
+            QCOMPARE(scalar(*db, QStringLiteral("SELECT Num14 FROM Data2009 WHERE ID = 4")).toString(), QStringLiteral("28501011234567"));
+            QCOMPARE(scalar(*db, QStringLiteral("SELECT Num14 FROM Data2009 WHERE ID = 13")).toString(), QStringLiteral("28501011234568"));
+            // The four records that share an ID are all kept, for the clerk
+            // to put right; the file's one-record-per-ID index waits for that.
+            QCOMPARE(scalar(*db, QStringLiteral("SELECT count(*) FROM Data2009 WHERE Num14 = '28501011234567'")).toInt(), 4);
+            QVERIFY(!scalar(*db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'Data2009_Num14Once'")).isValid());
+        }
         QVERIFY(has(5, QStringLiteral("رقم عنوان الكشف «99» لا عنوان له")));
         QVERIFY(has(6, QStringLiteral("لم يحدد عنوان الكشف")));
         QVERIFY(has(8, QStringLiteral("الاسم فارغ")));
         QVERIFY(has(8, QStringLiteral("لا رقم قومي")));
         QVERIFY(has(8, QStringLiteral("عنوان الكشف هو العنوان الفارغ")));
         QVERIFY(has(9, QStringLiteral("الاسم فارغ")));
-        for (qint64 row : {13, 15, 16, 17})
+        for (qint64 row : {15, 16, 17})
             QVERIFY2(has(row, QStringLiteral("ليس 14 رقماً")), qPrintable(QString::number(row)));
         QVERIFY(has(14, QStringLiteral("الحقل Kind «3» لا يقابله صف في جدول TheKind")));
         QVERIFY(has(14, QStringLiteral("الحقل JopJop «150» لا يقابله صف في جدول JopS")));
@@ -334,7 +353,11 @@ private slots:
             version.step();
             return items << version.value(0).toString();
         };
-        QCOMPARE(schema(office), schema(fresh));
+        // All but the one-record-per-ID index, which waits until the
+        // records of this file that share an ID are put right.
+        QStringList expected = schema(fresh);
+        QCOMPARE(expected.removeIf([](const QString &item) { return item.contains(QStringLiteral("|Data2009_Num14Once|")); }), 1);
+        QCOMPARE(schema(office), expected);
         QCOMPARE(office.count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Data2009'")),
                  qint64(3));
     }

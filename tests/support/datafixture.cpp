@@ -36,7 +36,8 @@ DataFixture::DataFixture()
         const QString name = server->newDatabase();
         CopyOptions options;
         options.filePassword = databasePassword(m_dir.path());
-        copyDatabase(databaseFilePath(m_dir.path()), server->uri(name), options);
+        m_owner = server->uri(name);
+        copyDatabase(databaseFilePath(m_dir.path()), m_owner, options);
         QSettings settings(QDir(m_dir.path()).filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
         settings.setValue(QStringLiteral("database/location"), server->uri(name, QStringLiteral("clerk1")));
     }
@@ -52,7 +53,7 @@ QString DataFixture::dbPath() const
 std::shared_ptr<Database> DataFixture::db()
 {
     if (!m_db)
-        m_db = Database::open(dbPath(), databasePassword(m_dir.path()));
+        m_db = Database::open(m_owner.isEmpty() ? dbPath() : m_owner, databasePassword(m_dir.path()));
     return m_db;
 }
 

@@ -23,7 +23,9 @@ public:
 
     QString folder() const { return m_dir.path(); }
     QString dbPath() const;
-    std::shared_ptr<Database> db(); // its own connection
+    // Its own connection; on a server the owner's, since the test sets the
+    // scene (lists, titles, keys) that the clerk's windows then work on.
+    std::shared_ptr<Database> db();
     void closeDb() { m_db.reset(); }
     // Runs SQL with bound values, e.g. exec("UPDATE REP SET Repeat=?", {1}).
     void exec(const QString &sql, const QVariantList &values = {});
@@ -37,6 +39,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<Database> m_db;
+    QString m_owner; // the server database as its owner; empty for a file
 };
 
 #include <QProcess>

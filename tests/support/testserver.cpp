@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QNetworkInterface>
 #include <QTcpServer>
+#include <QThread>
 #include <unistd.h>
 
 namespace {
@@ -116,7 +118,8 @@ bool TestServer::init()
     const QString passFile = root + QStringLiteral("/pgpass");
     QFile pass(passFile);
     pass.open(QIODevice::WriteOnly);
-    pass.write(QStringLiteral("127.0.0.1:%1:*:*:%2\n").arg(m_port).arg(QLatin1String(kPassword)).toUtf8());
+    // Any host name or address: the tests reach this server by several.
+    pass.write(QStringLiteral("*:%1:*:*:%2\n").arg(m_port).arg(QLatin1String(kPassword)).toUtf8());
     pass.close();
     pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
@@ -125,10 +128,11 @@ bool TestServer::init()
 
 bool TestServer::start()
 {
-    const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2"
+    const QString listen = m_elsewhere.isEmpty() ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.1,") + m_elsewhere;
+    const QString options = QStringLiteral("-c listen_addresses=%3 -c port=%1 -c unix_socket_directories=%2"
                                            " -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
                                            " -c shared_buffers=64MB -c max_connections=60")
-                                .arg(m_port).arg(m_dir->path());
+                                .arg(m_port).arg(m_dir->path(), listen);
     QString out;
     if (run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_data, QStringLiteral("-l"),
              m_dir->path() + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-o"), options,
@@ -177,11 +181,72 @@ QString TestServer::newDatabase()
 {
     const QString name = QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_databases);
     superuser(QStringLiteral("CREATE DATABASE %1 OWNER velmora_owner TEMPLATE template0 ENCODING 'UTF8'").arg(name));
-    superuser(QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO velmora_clerks").arg(name));
+    // As the set-up file leaves the office's database: no one else's, no
+    // temporary tables.
+    superuser(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC; GRANT CONNECT ON DATABASE %1 TO velmora_clerks").arg(name));
     return name;
 }
 
 QString TestServer::uri(const QString &database, const QString &role) const
 {
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role).arg(m_port).arg(database);
+}
+
+QString TestServer::listenElsewhere()
+{
+    if (!m_elsewhere.isEmpty())
+        return m_elsewhere;
+    QString address;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal()) {
+            address = a.toString();
+            break;
+        }
+    if (address.isEmpty()) {
+        m_error = QStringLiteral("this machine has no IPv4 address but its loopback");
+        return QString();
+    }
+    QFile hba(m_data + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::Append)) {
+        m_error = QStringLiteral("pg_hba.conf cannot be written");
+        return QString();
+    }
+    hba.write(QStringLiteral("host all all %1/32 scram-sha-256\n").arg(address).toUtf8());
+    hba.close();
+    m_elsewhere = address;
+    if (!stop() || !start()) {
+        m_error = QStringLiteral("the server did not start again on %1: %2").arg(address, m_error);
+        m_elsewhere.clear();
+        return QString();
+    }
+    return address;
+}
+
+bool TestServer::useTls(const QString &certificate, const QString &key)
+{
+    if (certificate.isEmpty())
+        return !superuser(QStringLiteral("ALTER SYSTEM SET ssl = off; SELECT pg_reload_conf();")).isNull();
+    // The server reads its key only when the key is its own user's, and
+    // no one else's to read.
+    const QString cert = m_dir->path() + QStringLiteral("/server.crt"), ownKey = m_dir->path() + QStringLiteral("/server.key");
+    QFile::remove(cert);
+    QFile::remove(ownKey);
+    if (!QFile::copy(certificate, cert) || !QFile::copy(key, ownKey))
+        return false;
+    QFile::setPermissions(ownKey, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(cert, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    if (::geteuid() == 0)
+        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("nobody:nogroup"), cert, ownKey});
+    const QString set = QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1'; ALTER SYSTEM SET ssl_key_file = '%2';"
+                                       " ALTER SYSTEM SET ssl = on; SELECT pg_reload_conf();")
+                            .arg(cert, ownKey);
+    if (superuser(set).isNull())
+        return false;
+    // A reload that could not read the files keeps TLS off and says so only in its log.
+    for (int i = 0; i < 50; ++i) {
+        if (superuser(QStringLiteral("SHOW ssl")) == QStringLiteral("on"))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }

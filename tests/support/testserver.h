@@ -27,6 +27,15 @@ public:
     // output, or a null string on failure.
     QString superuser(const QString &sql, const QString &database = QStringLiteral("postgres")) const;
 
+    // Also listens on an address of this machine that is not its loopback
+    // (the first IPv4 one of a network interface), with clerks let in by
+    // password as from another machine; the address, or empty (error()
+    // says why). The server is started again to take it.
+    QString listenElsewhere();
+    // Turns TLS on with this certificate and key (copied where the server
+    // reads them), or off with empty paths; the server reloads its settings.
+    bool useTls(const QString &certificate, const QString &key);
+
     bool stop();  // pg_ctl stop -m fast
     bool start(); // again, on the same port
     int port() const { return m_port; }
@@ -42,5 +51,6 @@ private:
     QString m_data;
     int m_port = 0;
     int m_databases = 0;
+    QString m_elsewhere;
     QString m_error;
 };
