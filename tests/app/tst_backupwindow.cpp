@@ -121,7 +121,12 @@ private slots:
         f.exec(u"UPDATE REP SET Repeat = 1"_s);
         QPointer<BackupWindow> w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
         w->timer1Tick();
+        QVERIFY(f.fake.messages.isEmpty());
+        // The clerk is told, in words that wait to be read, where the copy is.
+        f.fake.onMessage = [&](const QString &) { QVERIFY(w && w->isVisible()); };
         w->timer1Tick();
+        QCOMPARE(f.fake.messages, QStringList{backupDoneMessage(f.fake.backup)});
+        QVERIFY(backupDoneMessage(f.fake.backup).contains(shownPath(f.fake.backup)));
         settle();
         QVERIFY(w.isNull());
         auto *menu = qobject_cast<MainMenu *>(Navigator::find(u"Form1"_s));
