@@ -51,7 +51,11 @@ AboutWindow::AboutWindow(QWidget *parent)
     ui->Label2_1->setFont(contact);
     ui->Label3->setFont(lookFont(QStringLiteral("MS Sans Serif"), 18, false));
     ui->Label4->setFont(lookFont(QStringLiteral("PT Bold Heading"), 18, true, QStringLiteral("Amiri")));
-    for (QLabel *line : {ui->Label2_0, ui->Label2_1, ui->Label3, ui->Label4})
+    // Which program this is, for a call to whoever looks after it.
+    ui->LabelVersion->setText(versionLine());
+    ui->LabelVersion->setAccessibleName(versionLine());
+    ui->LabelVersion->setFont(contact);
+    for (QLabel *line : {ui->Label2_0, ui->Label2_1, ui->Label3, ui->Label4, ui->LabelVersion})
         fitToWidth(line);
     Navigator::setTravelling(ui->Label3); // the credits run across the window
 
@@ -72,6 +76,11 @@ AboutWindow::AboutWindow(QWidget *parent)
         m_timer1->start();
         m_timer2->start();
     });
+}
+
+QString AboutWindow::versionLine()
+{
+    return QStringLiteral("Velmora \u2013 الإصدار %1").arg(QStringLiteral(VELMORA_VERSION));
 }
 
 AboutWindow::~AboutWindow()

@@ -34,6 +34,8 @@ public:
     void timer2Tick(); // picture, every 8 s
     void label1Click(); // the close mark
 
+    static QString versionLine(); // "Velmora – الإصدار 1.0.0"
+
     int creditsLeftTwips() const { return m_creditsLeft; }
     ImageBox *picture() const;
     QTimer *timer1() const { return m_timer1; }

@@ -61,6 +61,11 @@ QString backupDoneCaption(const QString &target)
     return QStringLiteral("نسخ الملف إلى %1").arg(shownPath(target));
 }
 
+QString backupDoneMessage(const QString &target)
+{
+    return QStringLiteral("تم نسخ ملف البيانات بنجاح إلى %1\nيمكن الآن نسخه على قرص للحفظ.").arg(shownPath(target));
+}
+
 void requireProgramDatabase(const QString &source, const QString &programFolder)
 {
     // Only the file the windows work on is worth burning: anything else under
@@ -159,6 +164,9 @@ void BackupWindow::timer1Tick()
         }
         if (m_counter == 2) {
             m_timer1->stop();
+            // The window is gone within a second: the clerk is told in words
+            // that wait to be read that the copy is made, and where.
+            platform().showMessage(backupDoneMessage(platform().backupPath()));
             Navigator::switchTo(this, QStringLiteral("Form1"));
         }
     });
@@ -170,9 +178,17 @@ void BackupWindow::showWhereItWent()
     ui->Label1_0->setText(backupDoneCaption(platform().backupPath()));
     ui->Label1_0->setAccessibleName(ui->Label1_0->text());
     ui->Label1_0->setFont(face);
-    fitToWidth(ui->Label1_0);
+    // A clerk's home folder may make the line too long for one line at a
+    // readable size: the path then takes the second line too.
+    fitToWidth(ui->Label1_0, 9);
+    if (QFontMetrics(ui->Label1_0->font()).horizontalAdvance(ui->Label1_0->text()) > ui->Label1_0->contentsRect().width()) {
+        ui->Label1_0->setWordWrap(true);
+        ui->Label1_0->setGeometry(ui->Label1_0->x(), ui->Label1_0->y(), ui->Label1_0->width(),
+                                  ui->Label1_1->geometry().bottom() - ui->Label1_0->y() + 1);
+    }
     ui->Label1_1->clear();
     ui->Label1_1->setAccessibleName(QString());
+    ui->Label1_1->hide();
 }
 
 void makeBackupCopy(const QString &programFolder, const QString &target)

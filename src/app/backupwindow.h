@@ -36,6 +36,8 @@ void copyFileSafely(const QString &source, const QString &target);
 QString backupPlaceCaption(const QString &caption, const QString &target);
 // The one line shown once the copy is made.
 QString backupDoneCaption(const QString &target);
+// Said once the window has shown where the copy went.
+QString backupDoneMessage(const QString &target);
 
 // Throws EngineError unless `source` opens with the program's password and
 // holds its tables: the copy is of the program's own database only.

@@ -7,6 +7,7 @@
 #include "data/engineerror.h"
 #include "data/outputtarget.h"
 #include "import/accessimport.h"
+#include "kit/navigator.h"
 #include "kit/platform.h"
 
 #include <QCoreApplication>
@@ -237,7 +238,8 @@ ImportReportWindow::ImportReportWindow(const ImportReport &report, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
-    resize(760, 560);
+    // Kept to the screen, however small or scaled: the report scrolls in its view.
+    Navigator::sizeAndCentre(this, toTwips(760), toTwips(590));
 }
 
 void ImportReportWindow::print(const ImportReport &report, QPrinter &printer)

@@ -12,10 +12,43 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProxyStyle>
 #include <QTranslator>
 #include <cstdio>
 
 namespace {
+
+// Qt's own dialogs draw a picture beside each button's caption; in a
+// right-to-left dialog the caption then runs off its button ("ألغِ" cut),
+// so their buttons carry the caption alone, as the program's own messages do.
+class CaptionOnlyButtons : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A few words of Qt's own dialogs that Debian's Arabic catalogue of Qt
+// does not hold (it predates them); it answers those only, and leaves
+// the rest to that catalogue.
+class QtArabicGaps : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QPrintSettingsOutput") == 0 && qstrcmp(sourceText, "Pages") == 0)
+            return QStringLiteral("الصفحات");
+        return QString();
+    }
+};
 
 QStringList argumentsOf(int argc, char *argv[])
 {
@@ -42,11 +75,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    QApplication::setStyle(new CaptionOnlyButtons);
     // Qt's own dialogs (printer, print preview) and help headings speak Arabic too.
     QTranslator qtArabic;
     if (qtArabic.load(QLocale(QLocale::Arabic), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtArabic);
+    QtArabicGaps gaps;
+    QApplication::installTranslator(&gaps);
 
     // Help and version touch no data; installed, the clerk's database is
     // made in the clerk's folder on the first start.

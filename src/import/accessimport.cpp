@@ -3,6 +3,7 @@
 #include "import/accessfile.h"
 #include "import/accessreader.h"
 #include "import/accessvalues.h"
+#include "import/datetext.h"
 #include "data/database.h"
 #include "data/namekey.h"
 #include "data/newdatabase.h"
@@ -207,6 +208,38 @@ Converted convert(const AccessValue &v, const Column &target)
         return {v.text, u"الحقل %1 ليس رقماً %2"_s.arg(field, quotedValue(v.text))};
     }
     return {};
+}
+
+// The employee record's six dates, which the window shows as "1995/5/16".
+const QStringList &staffDateFields()
+{
+    static const QStringList fields{u"DateJopNow"_s, u"DateDaragaNow"_s, u"DateDaragaPrev"_s,
+                                    u"DateTaeen"_s,  u"DateMoahal"_s,    u"DateBearth"_s};
+    return fields;
+}
+
+// A date typed as text in the old file, in whatever style its clerk used,
+// brought to the window's style where it reads one way only. Any other
+// stays as typed and is listed: a date guessed would be printed on an
+// official list as if it were known.
+void readTypedDate(QVariant &value, const QString &field, QStringList &notes)
+{
+    const QString typed = value.toString();
+    const DateReading date = readDateText(typed);
+    switch (date.result) {
+    case DateReading::Result::Empty:
+        break;
+    case DateReading::Result::Read:
+        value = date.text;
+        break;
+    case DateReading::Result::Ambiguous:
+        notes << u"الحقل %1 تاريخ يقرأ على وجهين (اليوم أولاً أو الشهر أولاً) %2: ترك كما كتب ليصحح"_s.arg(
+            field, quotedValue(typed));
+        break;
+    case DateReading::Result::Unreadable:
+        notes << u"الحقل %1 لا يقرأ تاريخاً كالمثال 1995/5/16 %2: ترك كما كتب ليصحح"_s.arg(field, quotedValue(typed));
+        break;
+    }
 }
 
 // The texts of a row that is not an employee record, to name it in the report.
@@ -439,6 +472,10 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
               kindAt = target(u"Kind"_s), jobAt = target(u"JopJop"_s), cadreAt = target(u"KaKa"_s),
               gradeAt = target(u"Daraga"_s), subjectAt = target(u"Mada1"_s);
     const StaffLookups lookupRows = staff ? lookups(db) : StaffLookups();
+    QList<bool> isDate(targets.size(), false);
+    for (const QString &field : staffDateFields())
+        if (const int at = target(field); at >= 0 && staff)
+            isDate[at] = true;
     struct Seen
     {
         qint64 row;
@@ -466,6 +503,8 @@ void Importer::importTable(Database &db, const KnownTable &known, const QString 
             if (feeds[i] < 0)
                 continue;
             Converted c = convert(r[i], targets.at(feeds[i]));
+            if (isDate.at(feeds[i]) && r[i].kind == AccessValue::Kind::Text && !r[i].lossy)
+                readTypedDate(c.value, targets.at(feeds[i]).name, notes);
             values[feeds[i]] = std::move(c.value);
             if (!c.note.isEmpty())
                 notes << c.note;

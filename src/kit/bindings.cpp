@@ -1,4 +1,5 @@
 #include "kit/bindings.h"
+#include "kit/lookfont.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -25,6 +26,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
 BoundText::BoundText(QLineEdit *box, DataControl *source, const QString &field)
     : QObject(box), m_box(box), m_source(source), m_field(field)
 {
+    // A value shown in part reads as another value ("1 لسنة 2015").
+    keepTextWhole(box);
     connect(source, &DataControl::currentChanged, this, &BoundText::show);
     connect(box, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (!m_showing && m_source->isOpen())

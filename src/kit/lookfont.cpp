@@ -1,8 +1,12 @@
 #include "kit/lookfont.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -31,6 +35,76 @@ void shrinkToFit(QWidget *w, const QString &text, int room, double smallestPt)
     w->setFont(font);
 }
 } // namespace
+
+namespace {
+
+// Watches one box: its text, its size and a font the window gives it.
+class WholeText : public QObject
+{
+public:
+    WholeText(QLineEdit *box, double smallestPt) : QObject(box), m_box(box), m_base(box->font()), m_smallest(smallestPt)
+    {
+        setObjectName(QStringLiteral("WholeText"));
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, &WholeText::fit);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box) {
+            if (event->type() == QEvent::FontChange && !m_fitting) {
+                m_base = m_box->font(); // the window's own choice, the size to come back to
+                fit();
+            } else if (event->type() == QEvent::Resize) {
+                fit();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // The width the box shows text in: within its frame and Qt's margins.
+    int room() const
+    {
+        QStyleOptionFrame option;
+        option.initFrom(m_box);
+        option.rect = m_box->rect();
+        option.lineWidth = m_box->hasFrame() ? m_box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_box) : 0;
+        const QRect contents = m_box->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_box);
+        const QMargins margins = m_box->textMargins();
+        return contents.width() - margins.left() - margins.right() - 2 * 2 - 1; // QLineEdit's own margin a side, and the cursor
+    }
+
+    void fit()
+    {
+        QFont font = m_base;
+        const QString text = m_box->displayText();
+        const int width = room();
+        if (width > 0)
+            while (font.pointSizeF() > m_smallest && QFontMetricsF(font).horizontalAdvance(text) > width)
+                font.setPointSizeF(font.pointSizeF() - 0.25);
+        if (font == m_box->font())
+            return;
+        m_fitting = true;
+        m_box->setFont(font);
+        m_fitting = false;
+    }
+
+    QLineEdit *m_box;
+    QFont m_base;
+    double m_smallest;
+    bool m_fitting = false;
+};
+
+} // namespace
+
+void keepTextWhole(QLineEdit *box, double smallestPt)
+{
+    if (!box->findChild<WholeText *>(QStringLiteral("WholeText"), Qt::FindDirectChildrenOnly))
+        new WholeText(box, smallestPt);
+}
 
 void fitToWidth(QLabel *label, double smallestPt)
 {

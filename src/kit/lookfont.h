@@ -14,6 +14,10 @@ QFont lookFont(const QString &family, double pointSize, bool bold,
 // shrinks the label's font until its one line fits the label's width.
 void fitToWidth(class QLabel *label, double smallestPt = 6);
 void fitToWidth(class QAbstractButton *button, double smallestPt = 6);
+// Keeps a text box's value whole in the box: while the text is wider than
+// the box, its font is made smaller (down to smallestPt), and back to the
+// box's own size when it fits again. The box keeps its place and size.
+void keepTextWhole(class QLineEdit *box, double smallestPt = 6);
 
 // Whether the font database knows a family by that exact name.
 bool familyInstalled(const QString &family);

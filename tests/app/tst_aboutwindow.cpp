@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +48,13 @@ private slots:
         QCOMPARE(w->timer1()->interval(), 40);
         QCOMPARE(w->timer2()->interval(), 8000);
         QCOMPARE(w->creditsLeftTwips(), -7815);
+        // The version, whole, below the picture.
+        auto *version = w->findChild<QLabel *>(u"LabelVersion"_s);
+        QCOMPARE(version->text(), AboutWindow::versionLine());
+        QVERIFY2(QRegularExpression(u"الإصدار \\d+\\.\\d+\\.\\d+$"_s).match(version->text()).hasMatch(),
+                 qPrintable(version->text()));
+        QVERIFY(QFontMetrics(version->font()).horizontalAdvance(version->text()) <= version->contentsRect().width());
+        QVERIFY(version->geometry().top() >= w->picture()->geometry().bottom());
         for (QWidget *child : w->findChildren<QWidget *>())
             QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
     }

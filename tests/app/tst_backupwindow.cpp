@@ -115,13 +115,44 @@ private slots:
         QVERIFY(Database::open(f.fake.backup, databasePassword(f.folder()))->hasTable(u"REP"_s));
     }
 
+    // Where the copy went is read whole, a clerk's long home folder included.
+    void doneLineWhole_data()
+    {
+        QTest::addColumn<QString>("folder"); // under the fixture's folder
+        QTest::newRow("short") << u"c"_s;
+        QTest::newRow("long home folder") << u"home/administrator.of.the.examinations.office/backup copies"_s;
+    }
+    void doneLineWhole()
+    {
+        QFETCH(QString, folder);
+        Fixture f;
+        QVERIFY(QDir(f.folder()).mkpath(folder));
+        f.fake.backup = f.folder() + u'/' + folder + u"/Kestrin2015.mdb"_s;
+        auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
+        w->timer1Tick();
+        QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
+        auto *line = w->findChild<QLabel *>(u"Label1_0"_s);
+        QCOMPARE(line->text(), backupDoneCaption(f.fake.backup));
+        QVERIFY(line->font().pointSizeF() >= 9);
+        const QRect room = line->contentsRect();
+        const int flags = Qt::AlignCenter | (line->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect need = QFontMetrics(line->font()).boundingRect(room, flags, line->text());
+        QVERIFY2(need.width() <= room.width() && need.height() <= room.height(), qPrintable(line->text()));
+        QVERIFY(w->rect().contains(line->geometry()));
+    }
+
     void menuBackAfterSecondTick()
     {
         Fixture f;
         f.exec(u"UPDATE REP SET Repeat = 1"_s);
         QPointer<BackupWindow> w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
         w->timer1Tick();
+        QVERIFY(f.fake.messages.isEmpty());
+        // The clerk is told, in words that wait to be read, where the copy is.
+        f.fake.onMessage = [&](const QString &) { QVERIFY(w && w->isVisible()); };
         w->timer1Tick();
+        QCOMPARE(f.fake.messages, QStringList{backupDoneMessage(f.fake.backup)});
+        QVERIFY(backupDoneMessage(f.fake.backup).contains(shownPath(f.fake.backup)));
         settle();
         QVERIFY(w.isNull());
         auto *menu = qobject_cast<MainMenu *>(Navigator::find(u"Form1"_s));

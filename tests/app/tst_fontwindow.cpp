@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -31,34 +33,116 @@ private slots:
         Navigator::clearRegistry();
     }
 
-    void look_data()
-    {
-        QTest::addColumn<bool>("systemRestart");
-        QTest::addColumn<QString>("caption");
-        QTest::newRow("Windows") << true
-                                 << u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يعيد البرنامج إعادة تشغيل الويندوز"_s;
-        QTest::newRow("Linux") << false
-                               << u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يغلق البرنامج ثم يعيد تشغيل نفسه"_s;
-    }
-
+    // Windows keeps the office's window as it was.
     void look()
     {
-        QFETCH(bool, systemRestart);
-        QFETCH(QString, caption);
         Fixture f;
-        f.fake.systemRestart = systemRestart;
+        f.fake.systemRestart = true;
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
         QVERIFY(w);
         QVERIFY(w->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(w->size(), QSize(4815 / 15, 3090 / 15));
+        const QString caption = u"الآن يتم تثبيت الخط الخاص بالبرنامج سوف يعيد البرنامج إعادة تشغيل الويندوز"_s;
         auto *label1 = w->findChild<QLabel *>(u"Label1"_s);
         QCOMPARE(label1->text(), caption);
         QCOMPARE(label1->accessibleName(), caption);
         QVERIFY(label1->wordWrap());
+        QVERIFY(!w->findChild<QPushButton *>(u"Command1"_s)->isVisibleTo(w));
         QCOMPARE(w->timer1()->interval(), 4000);
         QVERIFY(w->timer1()->isActive());
         QVERIFY(!w->timer2()->isActive());
         QCOMPARE(w->counter(), 0);
+    }
+
+    // Elsewhere the face cannot come with the program: the clerk's own font
+    // folder is made and opened once, the window says at once what to do,
+    // and nothing else happens until a file is copied in.
+    void clerkFolderOpenedOnceWithWordsToCopyTheFace()
+    {
+        Fixture f;
+        const QString folder = f.fake.fontFolder(u'c');
+        QVERIFY(!QFileInfo::exists(folder));
+        auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
+        QVERIFY(w);
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
+
+        auto *label1 = w->findChild<QLabel *>(u"Label1"_s);
+        QCOMPARE(label1->text(), FontWindow::copyFaceCaption());
+        QCOMPARE(label1->accessibleName(), label1->text());
+        for (const QString &words : {u"\"AGA Juhyna Regular\""_s, u"قرص المكتب"_s, shownPath(folder)})
+            QVERIFY2(label1->text().contains(words), qPrintable(words));
+        // The words are whole in the label, and the way out is on the panel.
+        const QRect need = QFontMetrics(label1->font()).boundingRect(label1->contentsRect(),
+                                                                     Qt::AlignCenter | Qt::TextWordWrap, label1->text());
+        QVERIFY(label1->contentsRect().contains(need));
+        auto *close = w->findChild<QPushButton *>(u"Command1"_s);
+        QVERIFY(close->isVisibleTo(w));
+        QVERIFY(!close->geometry().intersects(label1->geometry()));
+
+        for (int tick = 0; tick < 30; ++tick)
+            w->timer1Tick();
+        QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
+        QVERIFY(f.fake.messages.isEmpty());
+        QVERIFY(!w->timer2()->isActive());
+        QCOMPARE(Navigator::find(u"Form5"_s), w);
+    }
+
+    // A font copied in (and no longer growing) starts the program again; a
+    // face already in the folder when the window opened does not count.
+    void fileCopiedInStartsTheProgramAgain()
+    {
+        Fixture f;
+        const QString folder = f.fake.fontFolder(u'c');
+        QVERIFY(QDir().mkpath(folder + u"/other"_s));
+        const auto write = [](const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode) {
+            QFile file(path);
+            return file.open(mode) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(folder + u"/other/old.ttf"_s, "an older face", QIODevice::WriteOnly));
+        auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
+        QVERIFY(w);
+        w->timer1Tick();
+        QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
+
+        const QString face = folder + u"/sub/juhyna.ttf"_s;
+        QVERIFY(QDir().mkpath(folder + u"/sub"_s));
+        QVERIFY(write(face, "half a f", QIODevice::WriteOnly));
+        w->timer1Tick(); // first seen
+        QVERIFY(write(face, "ile copied", QIODevice::Append));
+        w->timer1Tick(); // still growing
+        QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
+        w->timer1Tick();
+        QCOMPARE(f.fake.calls, (QStringList{u"open c Normal"_s, u"restart program"_s, u"quit"_s}));
+        QVERIFY(!w->timer1()->isActive());
+        QVERIFY(f.fake.messages.isEmpty());
+    }
+
+    // The clerk without the disc at hand is never held in the window.
+    void closeButtonEndsTheProgram()
+    {
+        Fixture f;
+        auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        QCOMPARE(f.fake.calls, (QStringList{u"open c Normal"_s, u"quit"_s}));
+        QCOMPARE(f.fake.exitStatus, 0);
+    }
+
+    // On a first start with the face already there, nothing is to be
+    // brought in: the menu comes back, no folder is opened.
+    void faceAlreadyThereGoesBackToTheMenu()
+    {
+        Fixture f;
+        registerStub(u"Form1"_s);
+        QVERIFY(loadTestFont());
+        QPointer<QWidget> w = Navigator::show(u"Form5"_s);
+        QVERIFY(w);
+        QTRY_VERIFY(Navigator::find(u"Form1"_s));
+        unloadTestFont();
+        QTRY_VERIFY(!Navigator::find(u"Form5"_s));
+        QVERIFY(f.fake.calls.isEmpty());
+        QVERIFY(f.fake.messages.isEmpty());
     }
 
     void timeline_data()
@@ -76,8 +160,6 @@ private slots:
             return out;
         };
         const QStringList end = {u"19: restart Minimized"_s, u"19: quit"_s};
-        // Without Windows the machine is never restarted: the program starts again.
-        const QStringList programEnd = {u"19: restart program"_s, u"19: quit"_s};
 
         QTest::newRow("C: only") << true << true << false
                                  << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s) + end);
@@ -87,10 +169,6 @@ private slots:
                               << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s)
                                   + at9(u"d"_s) + end);
         QTest::newRow("neither") << true << false << false << QStringList();
-        QTest::newRow("Linux, both") << false << true << true
-                                     << (QStringList{u"4: open c Normal"_s, u"8: open c Normal"_s} + at9(u"c"_s)
-                                         + at9(u"d"_s) + programEnd);
-        QTest::newRow("Linux, neither") << false << false << false << QStringList();
     }
 
     // Plays the two timers on a clock of whole seconds, calling each tick
@@ -204,8 +282,15 @@ private slots:
         QVERIFY(!commandLineHelp().contains(afterFontInstallOption()));
     }
 
+    void commandThatCannotStartEndsProgram_data()
+    {
+        QTest::addColumn<bool>("systemRestart");
+        QTest::newRow("Windows, at the first tick") << true;
+        QTest::newRow("elsewhere, at opening") << false;
+    }
     void commandThatCannotStartEndsProgram()
     {
+        QFETCH(bool, systemRestart);
         // A platform whose folder command fails, as a missing file manager would.
         struct Failing : FakePlatform {
             void openFolder(QChar, WindowStyle) override { throw EngineError(u"تعذر تشغيل الأمر"_s); }
@@ -213,9 +298,11 @@ private slots:
         Fixture f;
         Failing failing;
         failing.folder = f.fake.folder;
+        failing.systemRestart = systemRestart;
         setPlatform(&failing);
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
-        w->timer1Tick();
+        if (systemRestart)
+            w->timer1Tick();
         setPlatform(&f.fake);
         QCOMPARE(failing.messages, QStringList{u"تعذر تشغيل الأمر"_s});
         QCOMPARE(failing.calls, QStringList{u"quit"_s});

@@ -119,7 +119,10 @@ private slots:
         QVERIFY2(done.out.contains(u"تقرير استيراد ملف Access"_s), qPrintable(done.out));
         QVERIFY(done.out.contains(u"Data2009: قرئ 40، كتب 40"_s));
         QVERIFY(done.out.contains(u"Sery1: يبني البرنامج Sery1 بنفسه"_s));
-        QVERIFY(done.out.contains(u"سجلات تحتاج مراجعة (1):"_s));
+        // The empty title, and the dates typed day or month first that read both ways.
+        QVERIFY2(done.out.contains(u"سجلات تحتاج مراجعة ("_s), qPrintable(done.out));
+        QVERIFY(done.out.contains(u"عنوان الكشف هو العنوان الفارغ"_s));
+        QVERIFY(done.out.contains(u"تاريخ يقرأ على وجهين (اليوم أولاً أو الشهر أولاً)"_s));
         // The records the employee window will hold; without the face on
         // this machine only the first record's title and year hold it.
         const bool face = QFontDatabase::families().contains(u"AGA Juhyna Regular"_s);

@@ -1,5 +1,6 @@
 #include "import/accessimport.h"
 #include "import/accessreader.h"
+#include "import/datetext.h"
 #include "data/database.h"
 #include "data/namekey.h"
 #include "data/nationalid.h"
@@ -130,8 +131,10 @@ QList<QJsonObject> expectedRows(const QString &fixture, const QString &table)
 }
 
 // What the program stores for a value of the file: a Date/Time as the
-// window shows dates, a number in a text field without exponent or fraction.
-QVariant stored(const QJsonValue &value, bool integerColumn, bool dateTime)
+// window shows dates, a number in a text field without exponent or fraction,
+// an employee's date typed as text in the window's style where it reads one
+// way only (else as typed).
+QVariant stored(const QJsonValue &value, bool integerColumn, bool dateTime, bool dateText)
 {
     if (value.isNull())
         return QVariant();
@@ -148,6 +151,10 @@ QVariant stored(const QJsonValue &value, bool integerColumn, bool dateTime)
     if (dateTime) {
         const QDateTime t = QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return QStringLiteral("%1/%2/%3").arg(t.date().year()).arg(t.date().month()).arg(t.date().day());
+    }
+    if (dateText) {
+        const DateReading read = readDateText(value.toString());
+        return read.result == DateReading::Result::Read ? read.text : value.toString();
     }
     return value.toString();
 }
@@ -222,7 +229,8 @@ private slots:
                         continue; // a field the program does not keep; the report lists it
                     const bool integerColumn = integerColumns.contains(columns.at(column));
                     const bool dateTime = fixture == QStringLiteral("access-edge.mdb") && it.key() == QStringLiteral("DateBearth");
-                    QVariant want = stored(it.value(), integerColumn, dateTime);
+                    const bool dateText = t.table == QStringLiteral("Data2009") && it.key().startsWith(QStringLiteral("Date"));
+                    QVariant want = stored(it.value(), integerColumn, dateTime, dateText);
                     // The ID in its one stored form: Arabic digits of the file come in as ASCII.
                     if (it.key().compare(QStringLiteral("Num14"), Qt::CaseInsensitive) == 0 && want.typeId() == QMetaType::QString)
                         want = NationalId::folded(want.toString());
@@ -295,6 +303,12 @@ private slots:
         QVERIFY(!has(7, QStringLiteral("ليس 14")));
         QVERIFY(!has(14, QStringLiteral("ليس 14")));
         QVERIFY(!staff.contains(10));
+        // A date typed in no style that reads one way only stays as typed, listed.
+        for (qint64 row : {2, 3, 4, 6, 8, 11, 12, 13})
+            QVERIFY2(has(row, QStringLiteral("الحقل DateMoahal لا يقرأ تاريخاً كالمثال 1995/5/16")),
+                     qPrintable(QString::number(row)));
+        QVERIFY(!has(5, QStringLiteral("DateMoahal")));
+        QVERIFY(!has(7, QStringLiteral("DateMoahal")));
         const ImportReport::Record first = report.recordsOf(QStringLiteral("Data2009")).first();
         QCOMPARE(first.name, QStringLiteral("محمـــد أحمد السيد"));
         QCOMPARE(first.nationalId, QStringLiteral("28501011234567"));
@@ -322,14 +336,34 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<td>جدول1</td>")));
     }
 
-    void smallFileListsOnlyTheEmptyTitle()
+    // The small file's staff are in order but for one empty title and the
+    // dates its clerks typed day first or month first, which cannot be told
+    // apart: each of those is listed by field and value, and nothing else.
+    void smallFileListsTheEmptyTitleAndDatesToSettle()
     {
         Office office;
         const ImportReport report = runImport(office, QStringLiteral("access-small.mdb"));
-        const QList<ImportReport::Record> listed = report.recordsOf(QStringLiteral("Data2009"));
-        QCOMPARE(listed.size(), 1);
-        QCOMPARE(listed.first().reasons, QStringList{QStringLiteral("عنوان الكشف هو العنوان الفارغ: لم يختر كشف")});
-        QCOMPARE(report.records.size(), 1);
+        QMultiHash<qint64, QString> want;
+        const QList<QJsonObject> rows = expectedRows(QStringLiteral("access-small.mdb"), QStringLiteral("Data2009"));
+        for (int i = 0; i < rows.size(); ++i)
+            for (auto it = rows.at(i).begin(); it != rows.at(i).end(); ++it)
+                if (it.key().startsWith(QStringLiteral("Date"))
+                    && readDateText(it.value().toString()).result == DateReading::Result::Ambiguous)
+                    want.insert(i + 1, QStringLiteral("الحقل %1 تاريخ يقرأ على وجهين (اليوم أولاً أو الشهر أولاً) «%2»: ترك كما كتب ليصحح")
+                                           .arg(it.key(), it.value().toString()));
+        QVERIFY(want.size() > 10); // the file mixes its styles as offices did
+        QMultiHash<qint64, QString> got;
+        int emptyTitles = 0;
+        for (const ImportReport::Record &r : report.recordsOf(QStringLiteral("Data2009")))
+            for (const QString &reason : r.reasons) {
+                if (reason == QStringLiteral("عنوان الكشف هو العنوان الفارغ: لم يختر كشف"))
+                    ++emptyTitles;
+                else
+                    got.insert(r.row, reason);
+            }
+        QCOMPARE(emptyTitles, 1);
+        QCOMPARE(got, want);
+        QCOMPARE(report.records.size(), report.recordsOf(QStringLiteral("Data2009")).size());
         QCOMPARE(report.skipped.size(), 1); // the stored query Sery1
         QCOMPARE(office.count(QStringLiteral("SELECT count(*) FROM Sery1")), qint64(40));
         QCOMPARE(office.count(QStringLiteral("SELECT count(*) FROM Sery1 WHERE Titel = (SELECT Titel FROM TopTitel WHERE Num = 6)")),

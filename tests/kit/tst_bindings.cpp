@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QtTest>
 
@@ -13,6 +15,55 @@ class TestBindings : public QObject
     Q_OBJECT
 
 private slots:
+    // A bound box shows its value whole: a value wider than the box is
+    // drawn smaller (the box keeps its place and size), and the box's own
+    // size comes back for a value that fits, or a new size the window gives.
+    void valueShownWhole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("fits") << QStringLiteral("2015/6/17") << false;
+        QTest::newRow("order number") << QStringLiteral("125 لسنة 2015") << true;
+        QTest::newRow("date with zeros") << QStringLiteral("28/11/2015") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void valueShownWhole()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, smaller);
+        DataFixture f;
+        f.addEmployee({{QStringLiteral("DateBearth"), value}, {QStringLiteral("Name"), QStringLiteral("أحمد")}});
+        auto dc = f.control(QStringLiteral("Data2009"));
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        QLineEdit box(&window);
+        QFont own = box.font();
+        own.setPointSizeF(14);
+        box.setFont(own);
+        // Wide enough for "2015/6/17", not for the longer ones.
+        box.setGeometry(10, 10, QFontMetrics(own).horizontalAdvance(QStringLiteral("2015/6/17")) + 16, 28);
+        new BoundText(&box, dc.get(), QStringLiteral("DateBearth"));
+        window.show();
+        QCOMPARE(box.text(), value);
+        QCOMPARE(box.geometry(), QRect(10, 10, box.width(), 28));
+        QCOMPARE(box.font().pointSizeF() < 14, smaller);
+        // Whole: the text's width within the box's text area.
+        QStyleOptionFrame option;
+        option.initFrom(&box);
+        const QRect area = box.style()->subElementRect(QStyle::SE_LineEditContents, &option, &box);
+        QVERIFY2(QFontMetricsF(box.font()).horizontalAdvance(value) <= area.width() - 4, qPrintable(value));
+        // The clerk types a short value: the box's own size again.
+        box.setText(QStringLiteral("1"));
+        QCOMPARE(box.font().pointSizeF(), 14.0);
+        // A size the window gives later is the one to come back to.
+        own.setPointSizeF(9);
+        box.setFont(own);
+        box.setText(value);
+        QVERIFY(box.font().pointSizeF() <= 9);
+        box.setText(QString());
+        QCOMPARE(box.font().pointSizeF(), 9.0);
+    }
+
     // Bound boxes show the current row, and program text counts as an edit.
     void boundTextAndLookup()
     {

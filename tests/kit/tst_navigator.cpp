@@ -1,11 +1,17 @@
 #include "kit/navigator.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
 #include <QWindow>
+
+using namespace Qt::StringLiterals;
 
 // A window's outer size and place: the office's size, centred, but never
 // less inside than its controls need and never off the screen.
@@ -18,6 +24,8 @@ private slots:
     void outerSizeYieldsToControls_data();
     void outerSizeYieldsToControls();
     void mainWindowCountsItsMenuBar();
+    void controlsScrollWhenScreenTooSmall_data();
+    void controlsScrollWhenScreenTooSmall();
 };
 
 namespace {
@@ -140,3 +148,85 @@ void TestNavigator::mainWindowCountsItsMenuBar()
 
 QTEST_MAIN(TestNavigator)
 #include "tst_navigator.moc"
+
+void TestNavigator::controlsScrollWhenScreenTooSmall_data()
+{
+    QTest::addColumn<QString>("window"); // "plain", "frameless" or "main"
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("scrolls");
+    const QSize small(640, 360);
+    QTest::newRow("fits: as it was") << u"plain"_s << QSize(1280, 1024) << false;
+    QTest::newRow("taller than the screen") << u"plain"_s << small << true;
+    QTest::newRow("frameless taller than the screen") << u"frameless"_s << small << true;
+    QTest::newRow("main window taller than the screen") << u"main"_s << small << true;
+}
+
+// Controls placed by position that need more than the screen: the window
+// keeps to the screen, its controls scroll in it, each can be scrolled to,
+// and the keyboard still goes from one to the next in the given order.
+void TestNavigator::controlsScrollWhenScreenTooSmall()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, screen);
+    QFETCH(bool, scrolls);
+    FakePlatform fake;
+    fake.screen = QSize(toTwips(screen.width()), toTwips(screen.height()));
+    setPlatform(&fake);
+
+    QWidget *w = nullptr;
+    QWidget *surface = nullptr;
+    if (window == u"main") {
+        auto *main = new QMainWindow;
+        main->menuBar()->addMenu(u"حول البرنامج"_s);
+        surface = new QWidget;
+        main->setCentralWidget(surface);
+        w = main;
+    } else {
+        w = new QWidget(nullptr, window == u"frameless" ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
+        surface = w;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setLayoutDirection(Qt::RightToLeft);
+    auto *top = new QLineEdit(surface);
+    top->setGeometry(300, 10, 200, 24);
+    auto *hidden = new QLabel(u"مخفي"_s, surface);
+    hidden->setGeometry(10, 40, 100, 20);
+    hidden->hide();
+    auto *bottom = new QLineEdit(surface);
+    bottom->setGeometry(20, 560, 200, 24);
+    QWidget::setTabOrder(bottom, top); // not the order of their making
+    Navigator::sizeAndCentre(w, toTwips(560), toTwips(600));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    auto *scroll = qobject_cast<QMainWindow *>(w) ? qobject_cast<QScrollArea *>(qobject_cast<QMainWindow *>(w)->centralWidget())
+                                                 : w->findChild<QScrollArea *>(u"ScreenScroll"_s);
+    QCOMPARE(scroll != nullptr, scrolls);
+    QTRY_VERIFY(QRect(QPoint(0, 0), screen).contains(w->frameGeometry()));
+    if (!scrolls) {
+        QCOMPARE(bottom->parentWidget(), w);
+    } else {
+        // The controls stand where they stood, on the surface that scrolls.
+        QWidget *canvas = scroll->widget();
+        QCOMPARE(bottom->parentWidget(), canvas);
+        QCOMPARE(bottom->geometry(), QRect(20, 560, 200, 24));
+        QVERIFY(hidden->isHidden());
+        QVERIFY(top->isVisible() && bottom->isVisible());
+        QVERIFY(canvas->height() >= 584);
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible()); // the window took the bar's width
+        const QRect view(QPoint(0, 0), scroll->viewport()->size());
+        for (QLineEdit *box : {top, bottom}) {
+            scroll->ensureWidgetVisible(box);
+            QVERIFY(view.contains(QRect(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size())));
+        }
+        // A control grown later is still reached.
+        bottom->move(20, 700);
+        QTRY_VERIFY(canvas->height() >= 724);
+    }
+    bottom->setFocus();
+    QTest::keyClick(bottom, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), top);
+    w->close();
+    setPlatform(nullptr);
+}

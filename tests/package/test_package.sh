@@ -74,13 +74,13 @@ grep -q 'OFFICE-COPY' <<<"$(pdftotext "$out/statistics2.pdf" -)" || fail "the of
 
 [ "$before" = "$(digest)" ] || fail "the installed files changed"
 
-# --- the windows: the first start goes through the font window, the program
-# starts itself again and the main menu stays (the face is in the clerk's
-# font folder). Nothing outside is run: xdg-open and the restart commands are
-# stand-ins that only note their call.
+# --- the windows: the first start goes through the font window, which makes
+# and opens the clerk's font folder; the face is copied in as from the
+# office's disc, the program starts itself again and the main menu stays.
+# Nothing outside is run: xdg-open and the restart commands are stand-ins
+# that only note their call.
 home2="$work/home2" bin="$work/bin"
-mkdir -p "$home2/.local/share/fonts" "$bin"
-cp "$font" "$home2/.local/share/fonts/"
+mkdir -p "$home2" "$bin"
 for c in xdg-open systemctl reboot shutdown; do
   printf '#!/bin/sh\necho "%s $*" >> "%s/calls"\n' "$c" "$work" >"$bin/$c"
   chmod +x "$bin/$c"
@@ -91,8 +91,12 @@ cat >"$work/windows.sh" <<SCRIPT
 export PATH="$bin:/usr/bin:/bin" HOME="$home2" LC_ALL=C.UTF-8
 unset XDG_DATA_HOME XDG_CONFIG_HOME QT_QPA_PLATFORM  # the tests run offscreen; this one on X
 cd "$home2" && "$root/usr/bin/velmora" &
-# 19 s of the font window, then the program again with the menu (a loaded
-# machine may take longer).
+for i in \$(seq 1 120); do
+  sleep 0.5
+  grep -q '^xdg-open $home2/.local/share/fonts\$' "$work/calls" && [ -d "$home2/.local/share/fonts" ] && break
+done
+cp "$font" "$home2/.local/share/fonts/"
+# The program again with the menu (a loaded machine may take longer).
 for i in \$(seq 1 240); do
   sleep 0.5
   if pgrep -f -- "$root/usr/bin/velmora --after-font-install" >/dev/null \
@@ -110,7 +114,7 @@ SCRIPT
 chmod +x "$work/windows.sh"
 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/windows.sh" >/dev/null 2>&1 || true
 [ -f "$work/menu" ] || { cat "$work/calls" "$work/state"; fail "the main menu did not come back after the font window"; }
-grep -q '^xdg-open ' "$work/calls" || fail "the font folder was not opened"
+[ "$(grep -c '^xdg-open ' "$work/calls")" = 1 ] || fail "the clerk's font folder was not opened once"
 ! grep -qE '^(systemctl|reboot|shutdown)' "$work/calls" || fail "a restart command was run"
 [ -f "$home2/.local/share/Velmora/DataSchoolIn.mdb" ] || fail "no database for the windows"
 echo "package: all checks passed"

@@ -11,8 +11,11 @@
 #include "workbooktesting.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -40,6 +43,9 @@ private slots:
     void statisticsAndDesires();
     void statisticsEndsSilentlyWithoutDefinition();
     void printerSetUp();
+    void printerSetUpDialogSaysWhatItDoes();
+    void previewNamesJobAndFitsWidth_data();
+    void previewNamesJobAndFitsWidth();
     void backToMenu();
     void previewSavesWorkbook_data();
     void previewSavesWorkbook();
@@ -182,14 +188,19 @@ void TestReportsWindow::looksAsDesigned()
     }
 }
 
+// With no title chosen nothing prints, and the clerk is told to choose one
+// (each press), the chooser taking the focus.
 void TestReportsWindow::nothingChosenPrintsNothing()
 {
     ReportsWindow *w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
     QVERIFY(log->runs.isEmpty());
     QVERIFY(QDir(ReportEngine::pdfOutputFolder()).entryList(QDir::Files).isEmpty());
-    QVERIFY(fx->fake.messages.isEmpty());
+    QCOMPARE(fx->fake.messages, QStringList(2, ReportsWindow::noTitleChosenMessage()));
+    QVERIFY(ReportsWindow::noTitleChosenMessage().contains(u"\"طباعة كشوف 1 سري\""_s));
+    QCOMPARE(QApplication::focusWidget(), child<QComboBox>(w, "DBCombo1"));
     QVERIFY(w->isVisible());
 }
 
@@ -291,6 +302,71 @@ void TestReportsWindow::printerSetUp()
     QCOMPARE(owner, w);
     QCOMPARE(ReportEngine::sharedPrinter().copyCount(), 3);
     QVERIFY(log->runs.isEmpty());
+    QVERIFY(fx->fake.messages.isEmpty());
+}
+
+// The real set-up dialog: its accepting button keeps the set-up and says
+// so; it never reads "print".
+void TestReportsWindow::printerSetUpDialogSaysWhatItDoes()
+{
+    ReportsWindow *w = open();
+    QString caption;
+    bool shown = false;
+    Poll poll([&] {
+        auto *dialog = shownTopLevel<QPrintDialog>();
+        if (!dialog)
+            return false;
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (ok) {
+            caption = ok->text();
+            shown = ok->isVisible();
+        }
+        dialog->reject();
+        return true;
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command5"), Qt::LeftButton);
+    QCOMPARE(caption, printerSetUpButtonText());
+    QVERIFY(shown);
+    QVERIFY(log->runs.isEmpty());
+    QVERIFY(fx->fake.messages.isEmpty());
+}
+
+// A list shown in the preview goes to the printer named by its report and
+// title, and opens at the page's width; a whole report by its name alone.
+void TestReportsWindow::previewNamesJobAndFitsWidth_data()
+{
+    QTest::addColumn<QString>("title"); // empty: the statistics
+    QTest::addColumn<QString>("job");
+    QTest::newRow("list") << u"( موجهو المواد التجارية )"_s
+                          << u"كشف ١ سري - موجهو المواد التجارية والحاسب الآلي - ( موجهو المواد التجارية )"_s;
+    QTest::newRow("statistics") << QString() << u"إحصاء المرشحين لأعمال الامتحانات"_s;
+}
+
+void TestReportsWindow::previewNamesJobAndFitsWidth()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, job);
+    ReportEngine::setPdfOutputFolder(QString());
+    ReportsWindow *w = open();
+    if (!title.isEmpty())
+        choose(w, title);
+    ReportEngine::sharedPrinter().setDocName(QString());
+    QString named;
+    int zoomMode = -1;
+    Poll poll([&] {
+        auto *preview = shownTopLevel<QPrintPreviewDialog>();
+        if (!preview)
+            return false;
+        named = preview->printer()->docName();
+        if (auto *pages = preview->findChild<QPrintPreviewWidget *>())
+            zoomMode = pages->zoomMode();
+        preview->reject();
+        return true;
+    });
+    QTest::mouseClick(child<QPushButton>(w, title.isEmpty() ? "Command3" : "Command2"), Qt::LeftButton);
+    QCOMPARE(named, job);
+    QCOMPARE(zoomMode, int(QPrintPreviewWidget::FitToWidth));
     QVERIFY(fx->fake.messages.isEmpty());
 }
 

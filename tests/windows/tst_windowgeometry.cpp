@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QWindow>
 #include <QtTest>
 
@@ -59,7 +61,34 @@ QRect outerRect(const QWidget *window)
     return window->geometry().marginsAdded(window->windowHandle()->frameMargins());
 }
 
-// What is cut off or off the screen; empty when the window is whole.
+// The surface a window's controls scroll on when the screen is too small
+// for them, if `w` is that surface.
+QScrollArea *scrollingSurface(const QWidget *w)
+{
+    QWidget *viewport = w->parentWidget();
+    auto *scroll = qobject_cast<QScrollArea *>(viewport ? viewport->parentWidget() : nullptr);
+    return scroll && scroll->widget() == w && scroll->objectName() == u"ScreenScroll" ? scroll : nullptr;
+}
+
+// A control's rectangle in `to`'s coordinates as its containers up to `to`
+// let it be seen (what a container cuts off is its own design); the
+// surface it scrolls on, if any, in `surface`.
+QRect seenIn(QWidget *c, QWidget *to, QScrollArea **surface)
+{
+    *surface = nullptr;
+    QRect shown(c->mapTo(to, QPoint(0, 0)), c->size());
+    for (QWidget *p = c->parentWidget(); p && p != to; p = p->parentWidget()) {
+        if (QScrollArea *scroll = scrollingSurface(p)) {
+            *surface = scroll;
+            return shown;
+        }
+        shown &= QRect(p->mapTo(to, QPoint(0, 0)), p->size());
+    }
+    return shown;
+}
+
+// What is cut off, off the screen or out of reach; empty when every control
+// of the window can be seen whole, at once or by scrolling to it.
 QStringList problems(QWidget *window)
 {
     QStringList found;
@@ -71,24 +100,56 @@ QStringList problems(QWidget *window)
     for (QWidget *c : children) {
         if (!c->isVisible() || c->isWindow())
             continue;
-        // What a container cuts off is its own design; what the window cuts
-        // off is the fault looked for.
-        QRect shown(c->mapTo(window, QPoint(0, 0)), c->size());
-        for (QWidget *p = c->parentWidget(); p && p != window; p = p->parentWidget())
-            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        QScrollArea *scroll = nullptr;
+        QRect shown = seenIn(c, window, &scroll);
         if (shown.isEmpty())
             continue;
+        QWidget *surface = scroll ? scroll->widget() : window;
+        const QRect room = scroll ? surface->rect() : inside;
+        if (scroll) {
+            // On the surface: within it, so that scrolling reaches it.
+            QScrollArea *inner = nullptr;
+            shown = seenIn(c, surface, &inner);
+            if (shown.isEmpty())
+                continue;
+        }
         QRect need = shown;
         if (Navigator::isTravelling(c)) // it runs across the window: its height only
-            need = QRect(inside.left(), shown.top(), inside.width(), shown.height());
+            need = QRect(room.left(), shown.top(), room.width(), shown.height());
         if (croppedByDesign(window, c))
             need.setTopLeft(QPoint(qMax(0, need.left()), qMax(0, need.top())));
-        if (!inside.contains(need))
-            found << u"cut off: "_s + describe(c, need);
-        else if (!screen.contains(QRect(window->mapToGlobal(need.topLeft()), need.size())))
+        if (!room.contains(need)) {
+            found << (scroll ? u"beyond the scrolling surface: "_s : u"cut off: "_s) + describe(c, need);
+            continue;
+        }
+        if (scroll) {
+            // Scrolled to as a keyboard or a wheel would: whole in the view
+            // unless larger than it.
+            const QRect view(scroll->viewport()->mapTo(window, QPoint(0, 0)), scroll->viewport()->size());
+            if (!inside.contains(view)) {
+                found << u"scroll view cut off: "_s + describe(scroll, view);
+                continue;
+            }
+            if (need.width() > view.width() || need.height() > view.height())
+                continue; // its parts are checked one by one
+            scroll->ensureVisible(need.center().x(), need.center().y(), need.width() / 2 + 1, need.height() / 2 + 1);
+            need.moveTopLeft(surface->mapTo(window, need.topLeft()));
+            if (!view.contains(need)) {
+                found << u"not reached by scrolling: "_s + describe(c, need);
+                continue;
+            }
+        }
+        if (!screen.contains(QRect(window->mapToGlobal(need.topLeft()), need.size())))
             found << u"off the screen: "_s + describe(c, need);
     }
     return found;
+}
+
+// The fake platform tells the windows of the screen they really are on.
+void onRealScreen(Fixture &f)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    f.fake.screen = QSize(toTwips(screen->size().width()), toTwips(screen->size().height()));
 }
 
 bool framed(QWidget *window)
@@ -122,9 +183,10 @@ void click(QWidget *window, const QString &button)
 } // namespace
 
 // Checks a shown window: once the window manager has framed it, nothing is
-// cut off and it lies on the screen; it is never smaller than the office's
-// outer size (as the screen allows), a frameless one is exactly that, and a
-// window given a size is centred by the outer size it took.
+// cut off and it lies on the screen, every control reached at once or by
+// scrolling when the screen is too small for them; it is never smaller than
+// the office's outer size (as the screen allows), a frameless one is exactly
+// that, and a window given a size is centred by the outer size it took.
 #define CHECK_WHOLE(window, given)                                                                            \
     do {                                                                                                      \
         QTRY_VERIFY_WITH_TIMEOUT(framed(window), 10000);                                                      \
@@ -132,10 +194,11 @@ void click(QWidget *window, const QString &button)
                                   qPrintable(window->objectName() + u": "_s + problems(window).join(u"; "_s)), \
                                   10000);                                                                     \
         const QSize outer = outerRect(window).size();                                                         \
-        if (window->windowFlags().testFlag(Qt::FramelessWindowHint))                                          \
-            QCOMPARE(outer, given);                                                                           \
+        const QSize fits = given.boundedTo(window->screen()->availableGeometry().size());                     \
+        if (window->windowFlags().testFlag(Qt::FramelessWindowHint) && !window->findChild<QScrollArea *>(u"ScreenScroll"_s)) \
+            QCOMPARE(outer, fits);                                                                            \
         else                                                                                                  \
-            QVERIFY2(outer.width() >= given.width() && outer.height() >= given.height(),                      \
+            QVERIFY2(outer.width() >= fits.width() && outer.height() >= fits.height(),                        \
                      qPrintable(describe(window, outerRect(window))));                                        \
         if (!given.isEmpty())                                                                                 \
             QTRY_VERIFY2_WITH_TIMEOUT(centred(window), qPrintable(describe(window, outerRect(window))),       \
@@ -174,8 +237,13 @@ void TestWindowGeometry::controlsAreWholeEveryOpening()
     QFETCH(QString, window);
     QFETCH(QSize, given);
     Fixture f;
+    onRealScreen(f);
     f.exec(u"UPDATE REP SET Repeat=1"_s);
     registerProgramWindows();
+    // The font window has its words to say only while the face is missing.
+    if (window == u"Form5")
+        unloadTestFont();
+    const auto faceBack = qScopeGuard([] { loadTestFont(); });
 
     const QSize menuGiven(twips(5895), twips(5820));
     QSize menuSize;
@@ -207,6 +275,9 @@ void TestWindowGeometry::controlsAreWholeEveryOpening()
         QWidget *w = waitForWindow(window);
         QVERIFY2(w, qPrintable(window));
         CHECK_WHOLE(w, given);
+        // Taller than the screen (at twice the size): its controls scroll.
+        if (given.height() > w->screen()->availableGeometry().height())
+            QVERIFY2(w->findChild<QScrollArea *>(u"ScreenScroll"_s), qPrintable(window));
 
         if (window == u"Form3") {
             // The staff panel slides out under the mouse, with its buttons at the bottom.
@@ -233,6 +304,7 @@ void TestWindowGeometry::controlsAreWholeEveryOpening()
 void TestWindowGeometry::importReportIsWhole()
 {
     Fixture f;
+    onRealScreen(f);
     f.exec(u"UPDATE REP SET Repeat=1"_s);
     f.closeDb();
     registerProgramWindows();
@@ -274,6 +346,7 @@ void TestWindowGeometry::titleBarChangedWhileOpen()
     };
 
     Fixture f;
+    onRealScreen(f);
     f.exec(u"UPDATE REP SET Repeat=1"_s);
     registerProgramWindows();
     QWidget *w = Navigator::show(u"Form3"_s);

@@ -2,6 +2,7 @@
 # Runs a test program on a private X server under the openbox window manager,
 # so its windows get real frames and title bars, then stops both.
 # usage: under_openbox.sh OPENBOX_RC PROGRAM [ARGUMENTS...]
+# The screen is 1280x1024x24 unless VELMORA_SCREEN names another.
 set -u
 rc=$1
 shift
@@ -31,7 +32,7 @@ wait_for() {
 }
 
 # The server picks a free display and names it once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${VELMORA_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 has_display() { [ -s "$dir/display" ] || { kill -0 "$xvfb" 2>/dev/null || return 0; return 1; }; }
 wait_for has_display

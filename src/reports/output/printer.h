@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class QPrinter;
@@ -13,3 +14,5 @@ QPrinter &sharedPrinter();
 using PrinterDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
 void setPrinterDialog(PrinterDialog dialog);
 bool choosePrinter(QWidget *parent);
+// The caption of the printer dialog's accepting button: it keeps the set-up, prints nothing.
+QString printerSetUpButtonText();

@@ -89,6 +89,13 @@ void ReportsWindow::backToMenu()
 void ReportsWindow::printChosenLists()
 {
     guarded([this] {
+        // Nothing chosen would print nothing without a word, and the clerk
+        // would wait for a list that never comes.
+        if (ui->DBCombo1->currentIndex() < 0) {
+            platform().showMessage(noTitleChosenMessage());
+            ui->DBCombo1->setFocus();
+            return;
+        }
         // Each chosen list prints at once, in this order; a failed list does
         // not stop the ones after it.
         for (const QString &file : chooseReports(chosenTitle()))
@@ -127,6 +134,11 @@ void ReportsWindow::printWhole(const QString &file)
     trapAll([&] {
         m_rt1->run(ReportRequest::forProgram(platform().programFolder(), file));
     });
+}
+
+QString ReportsWindow::noTitleChosenMessage()
+{
+    return u"اختر أولاً من القائمة عنوان الكشف المراد طباعته، ثم اضغط \"طباعة كشوف 1 سري\"."_s;
 }
 
 QWidget *createReportsWindow()

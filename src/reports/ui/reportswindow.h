@@ -23,6 +23,9 @@ public:
     void printDesiresForm();  // Command4_Click
     void setUpPrinter();      // Command5_Click
 
+    // Said when the 1-secret lists are asked for with no title chosen.
+    static QString noTitleChosenMessage();
+
     // The title chooser's text: the chosen title, or the prompt.
     QString chosenTitle() const;
 
