@@ -19,9 +19,15 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
 # Debian's own tools, then run under a private X server. The server engine's
 # tests start a private PostgreSQL cluster of their own (initdb in a
 # temporary folder, run as nobody through setpriv, stopped at the end).
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
-                                 dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
-                                 postgresql util-linux)
+# PDFs are read back by four readers: poppler, MuPDF, Ghostscript and
+# pdf.js (run by node; its npm package goes into the build folder below),
+# one report set in Noto Naskh Arabic.
+if [ "$mode" = test ]; then
+  packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
+             dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
+             postgresql util-linux mupdf-tools ghostscript fonts-noto-core nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,6 +49,10 @@ case "$mode" in
     exec ./velmora
     ;;
   test)
+    # The reader inside Firefox, at a version of its own.
+    [ -f build/pdfjs/node_modules/pdfjs-dist/package.json ] &&
+      grep -q '"version": "4.10.38"' build/pdfjs/node_modules/pdfjs-dist/package.json ||
+      npm install --prefix build/pdfjs --no-audit --no-fund --omit=optional pdfjs-dist@4.10.38
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;

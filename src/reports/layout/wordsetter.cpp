@@ -60,6 +60,8 @@ WordSetter::WordSetter(const QFont &font) : m_font(font), m_raw(QRawFont::fromFo
 {
     const QList<quint32> space = m_raw.glyphIndexesForString(u" "_s);
     if (!space.isEmpty())
+        m_spaceGlyph = space.first();
+    if (m_spaceGlyph != 0)
         m_space = m_raw.advancesForGlyphIndexes(space, QRawFont::UseDesignMetrics).value(0).x();
 }
 
@@ -72,10 +74,16 @@ bool WordSetter::set(const QString &line, SetLine *out)
     const QList<QStringView> words = QStringView(line).split(u' ');
     out->glyphs.clear();
     out->positions.clear();
+    out->text = line;
     qreal x = 0;
     for (auto w = words.crbegin(); w != words.crend(); ++w) {
-        if (w != words.crbegin())
+        // Words stand apart by a space of their own, as in a paragraph: a
+        // reader that goes by glyphs alone would run them together.
+        if (w != words.crbegin()) {
+            out->glyphs << m_spaceGlyph;
+            out->positions << QPointF(x, 0);
             x += m_space;
+        }
         if (w->isEmpty())
             continue;
         const Word *word = shaped(*w);

@@ -87,7 +87,7 @@ void RowPainter::drawCell(QPainter &p, const QString &text, CellStyle style, con
         const QGlyphRun run = numberRun(f.text, style.bold, f.size, &w);
         const qreal x = style.centre ? cell.left() + (cell.width() - w) / 2
                                      : cell.right() - m_frame.padX - w;
-        paintGlyphs(p, {run}, QPointF(x, top + m_fonts.ascent(style.bold, f.size)));
+        paintGlyphs(p, {run}, QPointF(x, top + m_fonts.ascent(style.bold, f.size)), f.text);
         return;
     }
     if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top))
