@@ -1005,6 +1005,9 @@ void TestReportEngine::everyReaderReadsEveryLetter()
         for (const QString &n : names + QStringList{u"إدارة الامتحانات"_s, u"لأعمال الامتحانات"_s})
             QVERIFY2(has(text, n) || has(text, reversed(n)) || has(text, reversedByGlyph(n)),
                      qPrintable(reader + u": "_s + n + u"\n"_s + text));
+        // The words of a cell stand apart, as typed.
+        for (const QString &n : names)
+            QVERIFY2(text.contains(n) || text.contains(reversed(n)), qPrintable(reader + u": "_s + n));
     }
 }
 
