@@ -51,4 +51,5 @@ private:
     qreal m_space = 0;
     // The words of a long list: the commonest stay shaped.
     QCache<QString, Word> m_words{50000};
+    QString m_key;
 };

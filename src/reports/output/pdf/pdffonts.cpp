@@ -141,13 +141,18 @@ Face &PdfFonts::lookUpFace(const QRawFont &raw, PdfObjects &file)
 
 int PdfFonts::width(Face &face, quint32 glyph)
 {
+    // Asked for every glyph drawn: each is measured once.
     auto &widths = face.widths;
-    if (auto it = widths.constFind(glyph); it != widths.cend())
-        return *it;
+    if (glyph < widths.size() && widths[glyph] >= 0)
+        return widths[glyph];
     const QList<QPointF> a =
         face.raw.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics);
     const int w = a.isEmpty() ? 0 : int(std::lround(a.first().x() * 1000 / face.raw.pixelSize()));
-    widths.insert(glyph, w);
+    if (glyph < 0x10000) {
+        if (glyph >= widths.size())
+            widths.resize(std::max<size_t>(glyph + 1, face.glyphCount()), -1);
+        widths[glyph] = w;
+    }
     return w;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 struct hb_font_t;
 
@@ -37,8 +38,10 @@ struct Face
     QByteArray name; // resource name, /F1
     int object = 0;  // the Type0 font
     std::set<quint32> used; // codes: glyphs, and turned glyphs above kTurned
+    std::vector<bool> seen; // the same, to look up
+    std::vector<qint8> turns; // by glyph: whether it goes down turned (-1 not yet known)
     std::optional<QHash<quint32, QString>> letters;
-    QHash<quint32, int> widths; // thousandths of the size, as the file states them
+    std::vector<int> widths; // by glyph, thousandths of the size as the file states them (-1 not yet known)
     std::optional<quint32> glyphs;
     bool embedded = true; // TrueType outlines, put into the file
     std::optional<std::pair<bool, bool>> ownStyle; // the face's file: bold, slanted
@@ -121,8 +124,17 @@ struct Face
     {
         if (!rightToLeft || glyph >= kTurned || !roomForTurned())
             return glyph;
-        const QString letter = lettersOfGlyphs().value(glyph);
-        return letter.size() == 1 && letter.at(0).hasMirrored() ? glyph | kTurned : glyph;
+        // Asked for every glyph of every right-to-left run: answered once a glyph.
+        if (turns.empty())
+            turns.assign(glyphCount(), -1);
+        if (glyph >= turns.size())
+            return glyph;
+        qint8 &turned = turns[glyph];
+        if (turned < 0) {
+            const QString letter = lettersOfGlyphs().value(glyph);
+            turned = letter.size() == 1 && letter.at(0).hasMirrored();
+        }
+        return turned ? glyph | kTurned : glyph;
     }
 
     quint32 glyphOf(quint32 code)
@@ -165,8 +177,13 @@ struct Face
     // Notes a glyph put on the page: one without letters waits for its text.
     void use(quint32 code)
     {
-        if (!used.insert(code).second)
+        // Codes are two bytes.
+        if (seen.empty())
+            seen.assign(0x10000, false);
+        if (seen[code & 0xFFFF])
             return;
+        seen[code & 0xFFFF] = true;
+        used.insert(code);
         const quint32 glyph = glyphOf(code);
         if (glyph != 0 && !lettersOfGlyphs().contains(glyph) && !shapedLetters.contains(glyph))
             unexplained.insert(glyph, 0);
