@@ -20,9 +20,15 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
 # tests start a private PostgreSQL cluster of their own (initdb in a
 # temporary folder, run as nobody through setpriv, stopped at the end);
 # openssl makes a throwaway root and server certificate for its TLS tests.
-[ "$mode" = test ] && packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
-                                 dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
-                                 postgresql util-linux openssl)
+# PDFs are read back by four readers: poppler, MuPDF, Ghostscript and
+# pdf.js (run by node; its npm package goes into the build folder below),
+# one report set in Noto Naskh Arabic.
+if [ "$mode" = test ]; then
+  packages+=(poppler-utils python3-openpyxl mdbtools qpdf xvfb openbox x11-utils
+             dpkg-dev lintian desktop-file-utils appstream xauth xdotool procps
+             postgresql util-linux openssl mupdf-tools ghostscript fonts-noto-core nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -44,6 +50,10 @@ case "$mode" in
     exec ./velmora
     ;;
   test)
+    # The reader inside Firefox, at a version of its own.
+    [ -f build/pdfjs/node_modules/pdfjs-dist/package.json ] &&
+      grep -q '"version": "4.10.38"' build/pdfjs/node_modules/pdfjs-dist/package.json ||
+      npm install --prefix build/pdfjs --no-audit --no-fund --omit=optional pdfjs-dist@4.10.38
     cd build
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
     ;;

@@ -1,8 +1,9 @@
 // Report timings on a generated database of 100,000 employee records:
 //   the 1-secret list of a title holding 5,000 of them (< 3 s, < 300 MB),
-//   a 10,000-row 1-secret list (< 3 s),
+//   a 10,000-row 1-secret list (< 0.8 s),
 //   the statistics report with its chart over all (< 1 s),
-//   the desires form of the whole file (< 10 s, < 200 MB peak).
+//   the desires form of the whole file (< 4 s, < 200 MB peak),
+//   the one-page directorate statement (< 30 KB).
 // Each report runs in a child process of its own, so that its peak memory
 // is its own.
 // The 10,000-row list saved as an Excel workbook: < 1.5 s.
@@ -186,7 +187,7 @@ int main(int argc, char **argv)
         std::printf("generating %d records...\n", records);
         createDatabase(db, password);
         addSampleEmployees(db, password, records);
-        for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s, u"SortRoasaa.rpt"_s})
+        for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s, u"SortRoasaa.rpt"_s, u"Sdata.rpt"_s})
             if (!QFile::copy(definitions.filePath(name), QDir(folder).filePath(name)))
                 throw EngineError(u"cannot copy "_s + name);
 
@@ -240,7 +241,7 @@ int main(int argc, char **argv)
         const Measured tenK = runApart(folder, u"Seryy00.rpt"_s, title,
                                        QDir(folder).filePath(u"list10k.pdf"_s));
         std::printf("1-secret list of 10,000 rows to PDF: %.3f s (processor %.3f s), %d pages, "
-                    "peak %.1f MB  (target < 3 s)\n",
+                    "peak %.1f MB  (target < 0.8 s)\n",
                     tenK.seconds, tenK.cpu, tenK.pages, tenK.peakMb);
         const Measured st = runApart(folder, u"EhsaaN.rpt"_s, std::nullopt,
                                      QDir(folder).filePath(u"stats-apart.pdf"_s));
@@ -249,8 +250,12 @@ int main(int argc, char **argv)
         const Measured desires = runApart(folder, u"SortRoasaa.rpt"_s, std::nullopt,
                                           QDir(folder).filePath(u"desires.pdf"_s));
         std::printf("desires form of all %d records: %.3f s (processor %.3f s), %d pages, "
-                    "peak %.1f MB  (targets < 10 s, < 200 MB)\n",
+                    "peak %.1f MB  (targets < 4 s, < 200 MB)\n",
                     records, desires.seconds, desires.cpu, desires.pages, desires.peakMb);
+        const QString statement = QDir(folder).filePath(u"statement.pdf"_s);
+        runToPdf(folder, u"Sdata.rpt"_s, std::nullopt, statement);
+        std::printf("directorate statement, one page: %.1f KB  (target < 30 KB)\n",
+                    QFileInfo(statement).size() / 1024.0);
     } catch (const EngineError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

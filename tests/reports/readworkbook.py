@@ -2,8 +2,8 @@
 """Prints a workbook as JSON for the tests: per sheet its name, direction,
 frozen cell, column widths, merged ranges, how it prints (orientation,
 paper, fit to pages, rows repeated on each page) and every cell with its
-type (s text, n number) and whether it wraps, read with openpyxl as another
-program would."""
+type (s text, n number), whether it wraps and its font size in points, read
+with openpyxl as another program would; the page's margins in inches."""
 import json
 import sys
 
@@ -17,7 +17,7 @@ def main(path):
     for ws in book.worksheets:
         rows = []
         for row in ws.iter_rows():
-            rows.append([[c.value, c.data_type, bool(c.alignment.wrap_text)] if c.value is not None else None
+            rows.append([[c.value, c.data_type, bool(c.alignment.wrap_text), c.font.sz] if c.value is not None else None
                          for c in row])
         widths = []
         for i in range(1, ws.max_column + 1):
@@ -39,6 +39,7 @@ def main(path):
                 "fitWidth": int(ws.page_setup.fitToWidth) if ws.page_setup.fitToWidth is not None else 1,
                 "fitHeight": int(ws.page_setup.fitToHeight) if ws.page_setup.fitToHeight is not None else 1,
                 "titleRows": ws.print_title_rows,
+                "margins": [ws.page_margins.left, ws.page_margins.right],
             },
         })
     json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QWidget>
@@ -35,6 +36,26 @@ inline bool copyReports(const QString &folder, const QStringList &except = {})
             return false;
     }
     return true;
+}
+
+// A copy of a definition in a program folder that names another face
+// (`font = `); the copy's file name.
+inline QString definitionInFace(const QString &folder, const QString &file, const QString &family)
+{
+    QFile in(QDir(folder).filePath(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        if (line.startsWith(QStringLiteral("font =")))
+            line = QStringLiteral("font = ") + family;
+    const QString copy = QFileInfo(file).completeBaseName() + QLatin1Char('-')
+                         + QString(family).remove(QLatin1Char(' ')) + QStringLiteral(".rpt");
+    QFile out(QDir(folder).filePath(copy));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    out.write(lines.join(QLatin1Char('\n')).toUtf8());
+    return copy;
 }
 
 // The document of a report from the definition in a program folder, for

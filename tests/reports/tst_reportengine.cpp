@@ -18,7 +18,11 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QProcess>
+#include <QMap>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace reporttesting;
@@ -57,6 +61,8 @@ private slots:
     void longValuesStayInTheirCells_data();
     void longValuesStayInTheirCells();
     void writtenFilesReadAsWritten();
+    void everyReaderReadsEveryLetter_data();
+    void everyReaderReadsEveryLetter();
     void fileNamesItsList_data();
     void fileNamesItsList();
     void unwritableFileIsAnError();
@@ -80,6 +86,90 @@ const QString computer = u"( موجهو الحاسب الآلي )"_s;     // Num
 const QString directors = u"( مديرو العموم ومديرو الإدارات )"_s; // Num 1
 const QString quoted = u"( موجهو الحاسب 'المسائي' )"_s;
 const QString quoteTrick = u"( موجهو الحاسب 'المسائي' ) ' OR '1'='1"_s;
+
+QString readerOutput(const QString &program, const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + u": "_s + p.errorString() + u"\n"_s + QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return normalise(QString::fromUtf8(p.readAllStandardOutput()));
+}
+
+// A PDF as pdf.js reads it: the pages' text and, for each query, how many
+// times its find bar finds it.
+struct PdfJsReading
+{
+    QString text;
+    QMap<QString, int> found;
+    QString error;
+};
+
+PdfJsReading readWithPdfJs(const QString &pdf, const QStringList &queries)
+{
+    PdfJsReading r;
+    if (!QFileInfo::exists(QStringLiteral(VELMORA_PDFJS "/package.json"))) {
+        r.error = u"pdf.js is not in the build folder: ./setup.sh test installs it"_s;
+        return r;
+    }
+    QProcess p;
+    p.start(u"node"_s, QStringList{QStringLiteral(VELMORA_PDFJS_READER), QStringLiteral(VELMORA_PDFJS), pdf} + queries);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        r.error = u"node: "_s + p.errorString() + QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QStringList pages;
+    for (const QJsonValue &page : o[u"pages"_s].toArray())
+        pages << page.toString();
+    r.text = normalise(pages.join(u'\n'));
+    const QJsonObject found = o[u"found"_s].toObject();
+    for (const QString &q : queries) {
+        int n = 0;
+        for (const QJsonValue &onPage : found[q].toArray())
+            n += onPage.toInt();
+        r.found.insert(q, n);
+    }
+    return r;
+}
+
+// A letter a reader could not make out: anything but Arabic, its
+// presentation forms, ASCII and the direction marks.
+QString garbled(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool fine = (u >= 0x20 && u < 0x7F) || c.isSpace() || (u >= 0x600 && u <= 0x6FF)
+                          || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF)
+                          || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E);
+        if (!fine)
+            out += u"U+%1 "_s.arg(uint(u), 4, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+QString reversed(QString text)
+{
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// Turned round glyph by glyph where a lam-alef is one glyph: its two
+// letters keep their order.
+QString reversedByGlyph(const QString &text)
+{
+    QStringList units;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool lamAlef = text.at(i) == u'ل' && i + 1 < text.size()
+                             && QStringView(u"اأإآ").contains(text.at(i + 1));
+        units.prepend(text.mid(i, lamAlef ? 2 : 1));
+        i += lamAlef;
+    }
+    return units.join(QString());
+}
 } // namespace
 
 void TestReportEngine::init()
@@ -144,6 +234,7 @@ void TestReportEngine::definitions_data()
     QTest::addColumn<QStringList>("present"); // anywhere
     QTest::addColumn<QStringList>("inOrder");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("face"); // empty: as delivered
 
     // Every number in Arabic-Indic digits. The year "2026 / 2027" stands
     // as typed on paper; pdftotext reads the right-to-left line backwards.
@@ -161,22 +252,22 @@ void TestReportEngine::definitions_data()
         QTest::newRow(qPrintable(file))
             << file << commercial << heading + QStringList{commercial, u"صفحة ١ من ١"_s}
             << commercialRows
-            << notCommercial;
+            << notCommercial << QString();
     // fields of a row are filled, not left empty by a misspelt tag
     QTest::newRow("Seryy00 fields")
         << u"Seryy00.rpt"_s << commercial << QStringList{}
         << QStringList{u"أحمـــد محمود حسن"_s, ind(u"27001010101011"_s), u"موجه مواد تجارية"_s,
                        u"محاسبة"_s, u"الأولى"_s, ind(u"ب.تجارة 1989"_s), ind(u"1991/10/1"_s),
                        u"لجنة الدقي الثانوية"_s, ind(u"2024"_s), ind(u"315"_s)}
-        << QStringList{};
+        << QStringList{} << QString();
     QTest::newRow("Seryy2 wishes")
         << u"Seryy2.rpt"_s << directors << heading + QStringList{directors}
         << QStringList{u"مصطفى عادل يونس"_s, u"مدير عام"_s, u"الهرم"_s}
-        << QStringList{u"أحمـــد"_s, u"سامية"_s};
+        << QStringList{u"أحمـــد"_s, u"سامية"_s} << QString();
     QTest::newRow("Seryy00 title nobody has")
         << u"Seryy00.rpt"_s << computer + u' '
         << QStringList{computer, u"الاسم"_s, u"الرقم القومي"_s} << QStringList{}
-        << QStringList{u"منى سعيد كامل"_s};
+        << QStringList{u"منى سعيد كامل"_s} << QString();
 
     QTest::newRow("Sdata")
         << u"Sdata.rpt"_s << QString() << QStringList{}
@@ -184,20 +275,27 @@ void TestReportEngine::definitions_data()
                        u"مديرية التربية والتعليم بالجيزة - التعليم الفني التجاري"_s,
                        u"الجيزة"_s, u"الجيزة - الدقي"_s, u"شارع التحرير"_s, ind(u"0233352140"_s),
                        ind(u"2027 / 2026"_s)}
-        << QStringList{};
+        << QStringList{} << QString();
     // Totals: 6 people, 3 men and 3 women; the commercial list 2 + 1.
     QTest::newRow("EhsaaN")
         << u"EhsaaN.rpt"_s << QString() << heading
         << QStringList{commercial, u"٢ ١ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s,
                                  u"موجه مواد تجارية ٢ ١ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s,
                                  u"الأولى ١ ٢ ٠ ٣"_s, u"الإجمالي ٣ ٣ ٠ ٦"_s}
-        << QStringList{};
+        << QStringList{} << QString();
     // Only those who named a wish, in list order: the directors' list first.
     QTest::newRow("SortRoasaa")
         << u"SortRoasaa.rpt"_s << QString()
         << heading + QStringList{u"الهرم"_s, u"الجيزة"_s, u"إمبابة"_s, u"العمرانية"_s, u"بنها"_s}
         << QStringList{u"مصطفى عادل يونس"_s, u"أحمـــد محمود حسن"_s, u"سامية فؤاد عبد الله"_s}
-        << QStringList{u"خالد إبراهيم سالم"_s, u"منى سعيد كامل"_s};
+        << QStringList{u"خالد إبراهيم سالم"_s, u"منى سعيد كامل"_s} << QString();
+    // A face whose ligatures (lam-alef, the name of God) have no code of
+    // their own, and whose brackets come from another face.
+    QTest::newRow("Seryy1 in Noto Naskh Arabic")
+        << u"Seryy1.rpt"_s << commercial
+        << heading + QStringList{commercial, u"كشف رقم (١) سري"_s, u"إدارة الامتحانات"_s,
+                                 u"لأعمال الامتحانات"_s, u"صفحة ١ من ١"_s}
+        << commercialRows << notCommercial << u"Noto Naskh Arabic"_s;
 }
 
 void TestReportEngine::definitions()
@@ -207,7 +305,10 @@ void TestReportEngine::definitions()
     QFETCH(QStringList, present);
     QFETCH(QStringList, inOrder);
     QFETCH(QStringList, absent);
+    QFETCH(QString, face);
 
+    if (!face.isEmpty())
+        file = definitionInFace(fx->folder(), file, face);
     const QString pdf = run(file, title.isEmpty() ? std::nullopt : std::optional<QString>(title));
     const QString text = pdfText(pdf);
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
@@ -851,6 +952,62 @@ void TestReportEngine::writtenFilesReadAsWritten()
         check.start(u"qpdf"_s, {u"--check"_s, pdf});
         QVERIFY(check.waitForFinished(60000));
         QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+    }
+}
+
+void TestReportEngine::everyReaderReadsEveryLetter_data()
+{
+    QTest::addColumn<QString>("face"); // empty: as delivered
+    QTest::addColumn<QStringList>("searched"); // what pdf.js's find bar finds
+    const QString name = u"سامية فؤاد عبد الله"_s;
+    QTest::newRow("as delivered") << QString() << QStringList{name, commercial, u"كشف رقم (١) سري"_s};
+    // Its ligatures have no code of their own, and its brackets and digits
+    // come from another face; where two faces meet in a line pdf.js keeps
+    // no space, so its find bar is asked for words of one face.
+    QTest::newRow("Noto Naskh Arabic") << u"Noto Naskh Arabic"_s
+                                       << QStringList{name, u"إدارة الامتحانات"_s, u"لأعمال الامتحانات"_s};
+}
+
+// Every reader finds every letter, nothing garbled: pdf.js gives the text in
+// the order typed and its find bar finds it; MuPDF and Ghostscript turn
+// each right-to-left line round (they do so for every file), so a name
+// stands in one order or the other.
+void TestReportEngine::everyReaderReadsEveryLetter()
+{
+    QFETCH(QString, face);
+    QFETCH(QStringList, searched);
+    QString file = u"Seryy1.rpt"_s;
+    if (!face.isEmpty())
+        file = definitionInFace(fx->folder(), file, face);
+    const QString pdf = run(file, commercial);
+    const QStringList names{u"خالد إبراهيم سالم"_s, u"أحمـــد محمود حسن"_s, u"سامية فؤاد عبد الله"_s};
+    const QStringList typed{u"محافظة الجيزة"_s, u"إدارة الامتحانات"_s, commercial,
+                            names.at(0), ind(u"26805051111111"_s), names.at(1), ind(u"27001010101011"_s),
+                            u"الأولى"_s, names.at(2), ind(u"28501011234567"_s)};
+
+    const PdfJsReading js = readWithPdfJs(pdf, searched);
+    QVERIFY2(js.error.isEmpty(), qPrintable(js.error));
+    QString missing;
+    QVERIFY2(inOrder(js.text, typed, &missing), qPrintable(u"pdf.js: "_s + missing + u"\n"_s + js.text));
+    for (const QString &q : searched)
+        QVERIFY2(js.found.value(q) >= 1, qPrintable(u"pdf.js finds no "_s + q));
+    QVERIFY2(garbled(js.text).isEmpty(), qPrintable(garbled(js.text)));
+    QVERIFY2(garbled(pdfText(pdf)).isEmpty(), qPrintable(garbled(pdfText(pdf))));
+
+    QString error;
+    const QString mupdf = readerOutput(u"mutool"_s, {u"draw"_s, u"-F"_s, u"txt"_s, u"-o"_s, u"-"_s, pdf}, &error);
+    const QString ghostscript = readerOutput(
+        u"gs"_s, {u"-q"_s, u"-dSAFER"_s, u"-dNOPAUSE"_s, u"-dBATCH"_s, u"-sDEVICE=txtwrite"_s, u"-sOutputFile=-"_s, pdf},
+        &error);
+    QVERIFY2(!mupdf.isEmpty() && !ghostscript.isEmpty(), qPrintable(error));
+    for (const auto &[reader, text] : {std::pair(u"MuPDF"_s, mupdf), std::pair(u"Ghostscript"_s, ghostscript)}) {
+        QVERIFY2(garbled(text).isEmpty(), qPrintable(reader + u": "_s + garbled(text)));
+        for (const QString &n : names + QStringList{u"إدارة الامتحانات"_s, u"لأعمال الامتحانات"_s})
+            QVERIFY2(has(text, n) || has(text, reversed(n)) || has(text, reversedByGlyph(n)),
+                     qPrintable(reader + u": "_s + n + u"\n"_s + text));
+        // The words of a cell stand apart, as typed.
+        for (const QString &n : names)
+            QVERIFY2(text.contains(n) || text.contains(reversed(n)), qPrintable(reader + u": "_s + n));
     }
 }
 

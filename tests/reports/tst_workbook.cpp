@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace reporttesting;
 using namespace workbooktesting;
@@ -318,7 +320,8 @@ void TestWorkbook::printsReadably_data()
     QTest::addColumn<QString>("wrapped"); // in a cell that must wrap
     const QString stretched = u"عبد الرحمـــــــــــــــــــــــــــــــــــــــــــــــــــــن إسماعيـــــــــــــــــــــــــــــل "
                               u"عبد المقصـــــــــــــــــــــــــــــــود الشرقـــــــــــــــــــــــــــاوي"_s;
-    QTest::newRow("list with a stretched name") << u"Seryy1.rpt"_s << commercial << stretched;
+    for (const QString &file : {u"Seryy00.rpt"_s, u"Seryy1.rpt"_s, u"Seryy2.rpt"_s, u"Seryy3.rpt"_s})
+        QTest::newRow(qPrintable(file + u", a stretched name"_s)) << file << commercial << stretched;
     QTest::newRow("desires, a wish a line") << u"SortRoasaa.rpt"_s << QString() << u"بنها"_s;
 }
 
@@ -348,14 +351,25 @@ void TestWorkbook::printsReadably()
     QVERIFY(head > 0);
     QCOMPARE(s.printing.titleRows, u"$%1:$%1"_s.arg(head + 1));
 
-    // One page wide at 8 points or more: a width in the file is in units of
-    // 7 pixels, the cell's padding included (64 pixels when not set); A4
-    // landscape between margins of 0.7 inch.
+    // One page wide at 8 points or more, as a spreadsheet prints it: a
+    // width in the file is in units of 7 pixels of 96 to the inch, the
+    // cell's padding included (64 pixels when not set); the page is A4
+    // landscape between the sheet's own margins, and the scale that fits
+    // it is a whole percentage, rounded down.
+    QVERIFY(s.printing.left >= 0 && s.printing.right >= 0);
     double pixels = 0;
     for (double w : s.widths)
         pixels += w < 0 ? 64 : 7 * w;
-    const double printable = (297 / 25.4 - 1.4) * 96;
-    QVERIFY2(printable / pixels >= 8.0 / 11.0, qPrintable(u"scale %1"_s.arg(printable / pixels)));
+    const double printable = (297 / 25.4 - s.printing.left - s.printing.right) * 96;
+    const double percent = std::min(100.0, std::floor(100 * printable / pixels));
+    double smallest = 100;
+    for (const QList<Cell> &row : s.rows)
+        for (const Cell &c : row)
+            if (c.present && c.size > 0)
+                smallest = std::min(smallest, c.size);
+    QVERIFY(smallest < 100);
+    QVERIFY2(smallest * percent / 100 >= 8,
+             qPrintable(u"%1 pt at %2%"_s.arg(smallest * percent / 100).arg(percent)));
 
     bool found = false;
     for (int r = head + 1; r < s.rows.size(); ++r)

@@ -20,6 +20,7 @@ struct Cell
     bool number = false; // stored as a number, not as text
     bool present = false;
     bool wrap = false;   // its format wraps the text
+    double size = 0;     // its font's points
 };
 
 // How a sheet prints.
@@ -30,6 +31,7 @@ struct Printing
     bool fitToPage = false;
     int fitWidth = -1, fitHeight = -1; // pages wide and long (0: as many as it takes)
     QString titleRows;   // the rows repeated on each page, "4:4"
+    double left = 0, right = 0; // margins, inches
 };
 
 struct Sheet
@@ -103,6 +105,7 @@ inline QList<Sheet> readWorkbook(const QString &path, QString *error = nullptr)
                     c.present = true;
                     c.number = pair.at(1).toString() == QStringLiteral("n");
                     c.wrap = pair.at(2).toBool();
+                    c.size = pair.at(3).toDouble();
                     const QJsonValue v = pair.at(0);
                     c.text = v.isString() ? v.toString()
                                           : QString::number(v.toDouble(), 'g', 15);
@@ -118,6 +121,9 @@ inline QList<Sheet> readWorkbook(const QString &path, QString *error = nullptr)
         s.printing.fitWidth = po.value(QStringLiteral("fitWidth")).toInt(-1);
         s.printing.fitHeight = po.value(QStringLiteral("fitHeight")).toInt(-1);
         s.printing.titleRows = po.value(QStringLiteral("titleRows")).toString();
+        const QJsonArray margins = po.value(QStringLiteral("margins")).toArray();
+        s.printing.left = margins.at(0).toDouble(-1);
+        s.printing.right = margins.at(1).toDouble(-1);
         sheets << s;
     }
     return sheets;

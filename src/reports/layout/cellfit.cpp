@@ -106,6 +106,9 @@ std::optional<Fit> CellFitter::asItStands(const QString &text, bool bold, Fits f
     f.height = m_fonts.lineHeight(bold, 0);
     if (text.isEmpty())
         return f;
+    // Most cells hold one line: no list of lines for them.
+    if (!text.contains(QChar::LineSeparator))
+        return fits(text) ? std::optional<Fit>(f) : std::nullopt;
     const QStringList lines = text.split(QChar::LineSeparator);
     for (const QString &l : lines)
         if (!fits(l))

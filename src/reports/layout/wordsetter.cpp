@@ -5,6 +5,7 @@
 
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -60,6 +61,8 @@ WordSetter::WordSetter(const QFont &font) : m_font(font), m_raw(QRawFont::fromFo
 {
     const QList<quint32> space = m_raw.glyphIndexesForString(u" "_s);
     if (!space.isEmpty())
+        m_spaceGlyph = space.first();
+    if (m_spaceGlyph != 0)
         m_space = m_raw.advancesForGlyphIndexes(space, QRawFont::UseDesignMetrics).value(0).x();
 }
 
@@ -69,13 +72,26 @@ bool WordSetter::set(const QString &line, SetLine *out)
         return false;
     // The first word stands on the right: words are gathered from the
     // last to the first, left to right.
-    const QList<QStringView> words = QStringView(line).split(u' ');
+    QVarLengthArray<QStringView, 16> words;
+    for (qsizetype from = 0;;) {
+        const qsizetype space = line.indexOf(u' ', from);
+        words.append(QStringView(line).sliced(from, (space < 0 ? line.size() : space) - from));
+        if (space < 0)
+            break;
+        from = space + 1;
+    }
     out->glyphs.clear();
     out->positions.clear();
+    out->text = line;
     qreal x = 0;
     for (auto w = words.crbegin(); w != words.crend(); ++w) {
-        if (w != words.crbegin())
+        // Words stand apart by a space of their own, as in a paragraph: a
+        // reader that goes by glyphs alone would run them together.
+        if (w != words.crbegin()) {
+            out->glyphs << m_spaceGlyph;
+            out->positions << QPointF(x, 0);
             x += m_space;
+        }
         if (w->isEmpty())
             continue;
         const Word *word = shaped(*w);
@@ -93,11 +109,12 @@ bool WordSetter::set(const QString &line, SetLine *out)
 
 const WordSetter::Word *WordSetter::shaped(QStringView text)
 {
-    const QString key = text.toString();
-    Word *word = m_words.object(key);
+    // Looked up under a key whose room is kept from word to word.
+    m_key.setUnicode(text.data(), text.size());
+    Word *word = m_words.object(m_key);
     if (!word) {
-        word = new Word(shape(key));
-        m_words.insert(key, word);
+        word = new Word(shape(m_key));
+        m_words.insert(QString(text.data(), text.size()), word);
     }
     return word->ok ? word : nullptr;
 }

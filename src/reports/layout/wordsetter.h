@@ -17,6 +17,7 @@ struct SetLine
     QList<quint32> glyphs;
     QList<QPointF> positions; // baseline at y = 0
     qreal width = 0;
+    QString text; // as typed: what the glyphs stand for
 };
 
 // Sets lines word by word. Names fill whole columns of long lists and
@@ -46,7 +47,9 @@ private:
 
     QFont m_font;
     QRawFont m_raw;
+    quint32 m_spaceGlyph = 0;
     qreal m_space = 0;
     // The words of a long list: the commonest stay shaped.
     QCache<QString, Word> m_words{50000};
+    QString m_key;
 };

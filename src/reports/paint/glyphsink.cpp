@@ -3,7 +3,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
-bool GlyphSink::draw(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
+bool GlyphSink::draw(QPainter &p, const QList<QGlyphRun> &runs, QPointF at, const QString &text)
 {
     if (!p.isActive() || p.device()->paintEngine() == nullptr
         || p.paintEngine()->type() != QPaintEngine::User)
@@ -13,13 +13,13 @@ bool GlyphSink::draw(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
         return false;
     // The painter hands its state to the engine when it next draws.
     p.paintEngine()->syncState();
-    sink->drawGlyphRuns(runs, at);
+    sink->drawGlyphRuns(runs, at, text);
     return true;
 }
 
-void paintGlyphs(QPainter &p, const QList<QGlyphRun> &runs, QPointF at)
+void paintGlyphs(QPainter &p, const QList<QGlyphRun> &runs, QPointF at, const QString &text)
 {
-    if (GlyphSink::draw(p, runs, at))
+    if (GlyphSink::draw(p, runs, at, text))
         return;
     for (QGlyphRun run : runs) {
         run.setRightToLeft(false);

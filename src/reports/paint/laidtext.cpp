@@ -33,7 +33,7 @@ void drawLaid(QPainter &p, Laid &laid, QPointF at, bool inOrder)
     if (!laid.inOrder)
         laid.inOrder = glyphsInOrder(laid.layout);
     at += laid.layout.position();
-    paintGlyphs(p, *laid.inOrder, at);
+    paintGlyphs(p, *laid.inOrder, at, laid.layout.text());
 }
 
 void drawSet(QPainter &p, const WordSetter &setter, const SetLine &line, QPointF at)
@@ -44,7 +44,7 @@ void drawSet(QPainter &p, const WordSetter &setter, const SetLine &line, QPointF
     run.setPositions(line.positions);
     // The line is right to left: its brackets are turned.
     run.setRightToLeft(true);
-    paintGlyphs(p, {run}, at);
+    paintGlyphs(p, {run}, at, line.text);
 }
 
 std::unique_ptr<Laid> frameLine(const QString &text, const QFont &font, Qt::Alignment align,

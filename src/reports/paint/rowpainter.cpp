@@ -87,7 +87,7 @@ void RowPainter::drawCell(QPainter &p, const QString &text, CellStyle style, con
         const QGlyphRun run = numberRun(f.text, style.bold, f.size, &w);
         const qreal x = style.centre ? cell.left() + (cell.width() - w) / 2
                                      : cell.right() - m_frame.padX - w;
-        paintGlyphs(p, {run}, QPointF(x, top + m_fonts.ascent(style.bold, f.size)));
+        paintGlyphs(p, {run}, QPointF(x, top + m_fonts.ascent(style.bold, f.size)), f.text);
         return;
     }
     if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top))
@@ -113,14 +113,17 @@ bool RowPainter::drawSetLines(QPainter &p, const Fit &f, CellStyle style, const 
     if (lines.size() != f.lines)
         return false;
     WordSetter &s = m_fitter.setter(style.bold, f.size);
-    std::vector<SetLine> set(size_t(lines.size()));
+    // The lines' glyphs go into the same lists cell after cell.
+    std::vector<SetLine> &set = m_set;
+    if (set.size() < size_t(lines.size()))
+        set.resize(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!s.set(lines.at(i), &set[size_t(i)]))
             return false;
     const qreal inner = cell.width() - 2 * m_frame.padX;
     const qreal step = m_fonts.lineHeight(style.bold, f.size);
     qreal baseline = top + m_fonts.ascent(style.bold, f.size);
-    for (size_t i = 0; i < set.size(); ++i) {
+    for (size_t i = 0; i < size_t(lines.size()); ++i) {
         const SetLine &line = set[i];
         const qreal x = style.centre ? cell.left() + m_frame.padX + (inner - line.width) / 2
                                      : cell.right() - m_frame.padX - line.width;

@@ -67,6 +67,7 @@ private:
     bool m_glyphsInOrder = false;
     std::vector<Reuse> m_reuse = std::vector<Reuse>(64);
     std::unique_ptr<Laid> m_scratch;
+    std::vector<SetLine> m_set;
     // Values repeat down a column (titles, jobs, places): each is shaped once.
     QCache<LineKey, Laid> m_lines{1000};
 };

@@ -33,6 +33,7 @@ void PdfEngine::startPage()
 
 void PdfEngine::endPage()
 {
+    flushLine();
     if (m_clipOpen)
         m_page += "Q\n";
     m_page += "Q\n";

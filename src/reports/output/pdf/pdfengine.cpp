@@ -22,6 +22,7 @@ bool PdfEngine::begin(QPaintDevice *)
 
 bool PdfEngine::end()
 {
+    flushLine();
     setActive(false);
     return m_objects.ok();
 }
@@ -29,6 +30,10 @@ bool PdfEngine::end()
 void PdfEngine::updateState(const QPaintEngineState &state)
 {
     const DirtyFlags flags = state.state();
+    // A line of text waiting for its pieces goes down under the clip it
+    // was drawn in.
+    if (flags & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
+        flushLine();
     if (flags & DirtyTransform)
         m_matrix = state.transform();
     if (flags & DirtyPen)
@@ -64,6 +69,7 @@ void PdfEngine::updateState(const QPaintEngineState &state)
 
 void PdfEngine::drawRects(const QRectF *rects, int count)
 {
+    flushLine();
     const bool fill = m_brush.style() != Qt::NoBrush, stroke = m_pen.style() != Qt::NoPen;
     if (!fill && !stroke)
         return;
@@ -76,6 +82,7 @@ void PdfEngine::drawRects(const QRectF *rects, int count)
 
 void PdfEngine::drawLines(const QLineF *lines, int count)
 {
+    flushLine();
     if (m_pen.style() == Qt::NoPen)
         return;
     for (int i = 0; i < count; ++i) {
@@ -90,6 +97,7 @@ void PdfEngine::drawLines(const QLineF *lines, int count)
 
 void PdfEngine::drawPolygon(const QPointF *points, int count, PolygonDrawMode mode)
 {
+    flushLine();
     if (count < 2)
         return;
     QPolygonF poly(count);
@@ -103,6 +111,7 @@ void PdfEngine::drawPolygon(const QPointF *points, int count, PolygonDrawMode mo
 
 void PdfEngine::drawPath(const QPainterPath &source)
 {
+    flushLine();
     const QPainterPath path = m_matrix.map(source);
     pathElements(path);
     paintPath(m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen, path.fillRule());
@@ -142,6 +151,7 @@ void PdfEngine::drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr)
 void PdfEngine::drawImage(const QRectF &r, const QImage &source, const QRectF &sr,
                           Qt::ImageConversionFlags)
 {
+    flushLine();
     const QImage part = source.copy(sr.toRect());
     const QImage image = part.convertToFormat(QImage::Format_RGB888);
     if (image.isNull())

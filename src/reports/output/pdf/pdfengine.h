@@ -47,9 +47,9 @@ public:
                    Qt::ImageConversionFlags) override;
     void drawTextItem(const QPointF &p, const QTextItem &item) override;
 
-    // Glyphs of `runs` at `at`; a right-to-left run shows its brackets
-    // turned.
-    void drawGlyphRuns(const QList<QGlyphRun> &runs, QPointF at) override;
+    // Glyphs of `runs` at `at`, shaped from `text`; a right-to-left run
+    // shows its brackets turned.
+    void drawGlyphRuns(const QList<QGlyphRun> &runs, QPointF at, const QString &text) override;
 
     // Ends the page and starts the next.
     void newPage();
@@ -72,7 +72,8 @@ private:
     void paintPath(bool fill, bool stroke, Qt::FillRule rule);
 
     // pdftext.cpp: text
-    void glyphs(const QGlyphRun &run, QPointF at);
+    void glyphs(const QGlyphRun &run, QPointF at, const QString &text);
+    void flushLine();
 
     PdfObjects m_objects;
     PdfFonts m_fonts;
@@ -91,4 +92,18 @@ private:
     bool m_clipEnabled = false;
     QList<QPainterPath> m_clips; // page coordinates
     QMap<QByteArray, int> m_images;
+    // The pieces of one line of Qt's own text, a piece a face, kept until
+    // the line is whole (see drawTextItem).
+    struct Piece
+    {
+        QList<QGlyphRun> runs;
+        QPointF at;
+        QString text;
+        qreal x;
+        QTransform matrix;
+        QPen pen;
+    };
+    QList<Piece> m_line;
+    qreal m_lineBaseline = 0;
+    bool m_lineRightToLeft = false;
 };

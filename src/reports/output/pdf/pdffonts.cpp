@@ -42,7 +42,7 @@ namespace {
 // table after it has let go of it, so every table lives as long as the face.
 struct Tables
 {
-    const QRawFont *raw;
+    QRawFont raw;
     QHash<hb_tag_t, hb_blob_t *> blobs;
 
     ~Tables()
@@ -57,7 +57,7 @@ struct Tables
         auto it = self->blobs.find(tag);
         if (it == self->blobs.end()) {
             const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-            auto *data = new QByteArray(self->raw->fontTable(name));
+            auto *data = new QByteArray(self->raw.fontTable(name));
             hb_blob_t *blob = nullptr;
             if (data->isEmpty())
                 delete data;
@@ -74,7 +74,7 @@ struct Tables
 // The font program holding only the glyphs used, at their own numbers.
 QByteArray subsetProgram(Face &face)
 {
-    hb_face_t *whole = hb_face_create_for_tables(Tables::table, new Tables{&face.raw, {}},
+    hb_face_t *whole = hb_face_create_for_tables(Tables::table, new Tables{face.raw, {}},
                                                  [](void *p) { delete static_cast<Tables *>(p); });
     hb_subset_input_t *input = hb_subset_input_create_or_fail();
     QByteArray out;
@@ -104,6 +104,15 @@ QByteArray subsetProgram(Face &face)
 
 } // namespace
 
+std::shared_ptr<hb_font_t> shaperOf(const QRawFont &raw)
+{
+    hb_face_t *face = hb_face_create_for_tables(Tables::table, new Tables{raw, {}},
+                                                [](void *p) { delete static_cast<Tables *>(p); });
+    hb_font_t *font = hb_font_create(face);
+    hb_face_destroy(face);
+    return std::shared_ptr<hb_font_t>(font, hb_font_destroy);
+}
+
 Face &PdfFonts::faceOf(const QRawFont &raw, PdfObjects &file)
 {
     // Runs come in long stretches of one face.
@@ -132,14 +141,27 @@ Face &PdfFonts::lookUpFace(const QRawFont &raw, PdfObjects &file)
 
 int PdfFonts::width(Face &face, quint32 glyph)
 {
+    // Asked for every glyph drawn: each is measured once.
     auto &widths = face.widths;
-    if (auto it = widths.constFind(glyph); it != widths.cend())
-        return *it;
+    if (glyph < widths.size() && widths[glyph] >= 0)
+        return widths[glyph];
     const QList<QPointF> a =
         face.raw.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics);
     const int w = a.isEmpty() ? 0 : int(std::lround(a.first().x() * 1000 / face.raw.pixelSize()));
-    widths.insert(glyph, w);
+    if (glyph < 0x10000) {
+        if (glyph >= widths.size())
+            widths.resize(std::max<size_t>(glyph + 1, face.glyphCount()), -1);
+        widths[glyph] = w;
+    }
     return w;
+}
+
+int PdfFonts::codeWidth(Face &face, quint32 code)
+{
+    if (!face.parts.isEmpty())
+        if (const auto p = face.parts.constFind(code); p != face.parts.cend())
+            return p->width;
+    return width(face, face.glyphOf(code));
 }
 
 void PdfFonts::write(PdfObjects &objects)
@@ -176,9 +198,10 @@ void PdfFonts::write(PdfObjects &objects)
                        + " >>");
         QByteArray widths;
         for (quint32 code : face.used)
-            widths += QByteArray::number(code) + " [" + QByteArray::number(width(face, face.glyphOf(code)))
+            widths += QByteArray::number(code) + " [" + QByteArray::number(codeWidth(face, code))
                       + "] ";
-        // Codes are glyphs but for the turned brackets, mapped back. Only
+        // Codes are glyphs but for the turned brackets and the parts of
+        // split glyphs, mapped back. Only
         // the codes used are mapped: the rest stay at glyph 0, long runs of
         // zeros that pack to next to nothing.
         QByteArray glyphMap = "/Identity";

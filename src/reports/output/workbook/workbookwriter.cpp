@@ -20,15 +20,20 @@ namespace {
 // Excel's limit of a column's width.
 constexpr double maxColumnWidth = 80;
 
+// The side margins the sheet prints with, inches (Excel's own).
+constexpr double sideMargin = 0.7;
+
 // The sheet's columns, in Excel's units, that one printed page holds at a
-// scale that keeps the body's 11 points at 8 or more: A4 between Excel's
-// margins of 0.7 inch, a unit being 7 pixels of 96 to the inch and each
-// column 5 pixels more.
+// scale that keeps the body's 11 points at 8 or more: A4 between the
+// margins, a unit being 7 pixels of 96 to the inch and each column 5
+// pixels more (and half a pixel that the file's rounding may add). A
+// spreadsheet fits the page at a whole percentage, rounded down: 72% would
+// print 7.92 points, so 73% it is.
 double readableWidth(bool landscape, int columns)
 {
-    constexpr double leastScale = 8.0 / 11.0;
-    const double inches = (landscape ? 297.0 : 210.0) / 25.4 - 1.4;
-    return (inches * 96 / leastScale - 5.0 * columns) / 7.0;
+    const double leastScale = std::ceil(100 * 8.0 / 11.0) / 100;
+    const double inches = (landscape ? 297.0 : 210.0) / 25.4 - 2 * sideMargin;
+    return (inches * 96 / leastScale - 5.5 * columns) / 7.0;
 }
 
 // Widths that fit `room` together: the widest columns (a name stretched by
@@ -55,8 +60,16 @@ std::vector<double> narrowedTo(std::vector<double> widths, double room)
             break;
         }
     }
-    for (double &w : widths)
+    double narrowed = 0;
+    for (double &w : widths) {
         w = std::min(w, cap);
+        narrowed += w;
+    }
+    // So many columns that even the narrowest do not fit: all give way
+    // alike, and their text wraps.
+    if (narrowed > room)
+        for (double &w : widths)
+            w *= room / narrowed;
     return widths;
 }
 }
@@ -186,6 +199,7 @@ lxw_worksheet *WorkbookWriter::newSheet(const QString &name)
     if (m_doc.landscape)
         worksheet_set_landscape(ws);
     worksheet_fit_to_pages(ws, 1, 0); // as wide as one page, as long as it takes
+    worksheet_set_margins(ws, sideMargin, sideMargin, -1, -1);
     m_row = 0;
     return ws;
 }
