@@ -110,6 +110,9 @@ int runCopyCommand(const QString &source, bool replace, const QString &programFo
     CopyOptions options;
     options.replace = replace;
     options.filePassword = databasePassword(programFolder);
+    // The windows' lock above is this machine's only; the clerks at work on
+    // the server are named before their records are replaced.
+    options.beforeReplace = [&](const QStringList &clerks) { say(connectedClerksNotice(shownLocation(target), clerks), stdout); };
     try {
         const qint64 staff = copyDatabase(location(source), target, options);
         say(u"نقلت سجلات المديرية (%1 سجلاً للعاملين) من %2 إلى %3."_s.arg(staff).arg(shownLocation(location(source)),

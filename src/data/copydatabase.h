@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Copies a directorate's records from one database to another: a file to a
@@ -18,6 +19,10 @@ struct CopyOptions
     bool replace = false;
     QString filePassword;                 // for a file on either side
     std::function<void(qint64)> progress; // rows copied so far
+    // A server target whose staff are about to be replaced: told the logins
+    // of the clerks connected to it at that moment (their stores made on
+    // what they read before are refused afterwards, and they are told).
+    std::function<void(const QStringList &)> beforeReplace;
 };
 // Returns the number of staff records copied.
 qint64 copyDatabase(const QString &source, const QString &target, const CopyOptions &options);
@@ -30,3 +35,9 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
 // Makes the program's tables in an open, empty server database (in the
 // caller's transaction).
 void writeServerSchema(Database &db);
+
+// The logins of the other sessions on a server database, as its owner sees
+// them (the clerks at work), in order; empty for a file.
+QStringList connectedClerks(Database &db);
+// What the owner is told of them before a replace, in Arabic.
+QString connectedClerksNotice(const QString &place, const QStringList &logins);

@@ -116,7 +116,8 @@ bool TestServer::init()
     const QString passFile = root + QStringLiteral("/pgpass");
     QFile pass(passFile);
     pass.open(QIODevice::WriteOnly);
-    pass.write(QStringLiteral("127.0.0.1:%1:*:*:%2\n").arg(m_port).arg(QLatin1String(kPassword)).toUtf8());
+    // Any port: a test may reach the server through a proxy of its own.
+    pass.write(QStringLiteral("127.0.0.1:*:*:*:%1\n").arg(QLatin1String(kPassword)).toUtf8());
     pass.close();
     pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qputenv("PGPASSFILE", passFile.toLocal8Bit());
