@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -228,7 +229,9 @@ qint64 runClerks(const QString &program, const QStringList &uris, int seconds, b
         return std::any_of(children.begin(), children.end(), [](auto &p) { return p->state() != QProcess::NotRunning; });
     };
     while (!floor && running()) {
-        children.front()->waitForFinished(100);
+        // The children's ends are noticed by the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(100);
         if (proxy && clock.elapsed() >= nextCut) {
             proxy->cutNow();
             nextCut += 3000;

@@ -40,10 +40,6 @@ template <class F> void writing(const QString &notDone, F &&write)
     }
 }
 
-// Said of a record whose store failed but may be tried again: the typing
-// is still there.
-const QString kTypingKept = QStringLiteral(" ما كتبته باقٍ في الخانات.");
-
 std::function<bool(const QString &)> &storeFailureQuestion()
 {
     static std::function<bool(const QString &)> question;
