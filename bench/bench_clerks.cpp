@@ -86,8 +86,9 @@ int session(const QString &uri, int seconds, quint32 seed, const QString &out)
                 dc.updateRecord();
                 failuresInARow = 0;
                 return true;
-            } catch (const EngineError &) {
-                ++t.errors;
+            } catch (const EngineError &e) {
+                if (++t.errors < 20)
+                    log.write("error " + e.message().toUtf8() + '\n');
                 if (!rs.isDirty())
                     return false;
             }
@@ -151,8 +152,9 @@ int session(const QString &uri, int seconds, quint32 seed, const QString &out)
                 ++t.deletes;
             }
             ++t.ops;
-        } catch (const EngineError &) {
-            ++t.errors;
+        } catch (const EngineError &e) {
+            if (++t.errors < 20)
+                log.write("error " + e.message().toUtf8() + '\n');
         }
     }
     log.write(QStringLiteral("tally %1 %2 %3 %4 %5 %6 %7 %8\n").arg(t.ops).arg(t.edits).arg(t.adds).arg(t.deletes)
@@ -297,12 +299,15 @@ int main(int argc, char **argv)
         Tally all;
         QMap<qint64, QPair<qint64, QByteArray>> lastAck; // id -> (version, token), after the replace
         QList<qint64> added;                              // acknowledged after the replace
+        QMap<QByteArray, int> errorKinds;                 // the first words of the failures said
         for (int i = 1; i <= clerks; ++i) {
             QFile log(work.path() + QStringLiteral("/clerk%1").arg(i));
             log.open(QIODevice::ReadOnly);
             while (!log.atEnd()) {
                 const QList<QByteArray> w = log.readLine().trimmed().split(' ');
-                if (w.first() == "save") {
+                if (w.first() == "error") {
+                    errorKinds[w.mid(1, 6).join(' ')]++;
+                } else if (w.first() == "save") {
                     all.saves.push_back(w.at(1).toDouble());
                 } else if (w.first() == "edit") {
                     // What was stored before the replace was replaced with the rest.
@@ -330,6 +335,8 @@ int main(int argc, char **argv)
                     " typing set aside %lld\n",
                     qlonglong(all.edits), qlonglong(all.adds), qlonglong(all.deletes), qlonglong(all.conflicts),
                     qlonglong(all.refusedIds), qlonglong(all.errors), qlonglong(all.setAside));
+        for (auto it = errorKinds.cbegin(); it != errorKinds.cend(); ++it)
+            std::printf("    failure said (first of each clerk's): %d x %s ...\n", it.value(), it.key().constData());
         std::printf("  the owner's replace halfway: %lld ms, clerks named before it: %s; the first clerk's line cut %d times\n",
                     qlonglong(replaceMs), qPrintable(ownerTold.join(QLatin1Char(','))), proxy.cuts());
         // From the database alone.

@@ -252,7 +252,7 @@ QString Recordset::generationCondition() const
     return m_generation ? QStringLiteral(" AND velmora_generation_is(?)") : QString();
 }
 
-void Recordset::requireGeneration()
+void Recordset::requireGeneration(bool deleting)
 {
     if (!m_generation)
         return;
@@ -260,8 +260,19 @@ void Recordset::requireGeneration()
     if (!st.step() || st.value(0).toLongLong() == *m_generation)
         return;
     m_replaced = true;
+    const QString who = leftToRight(st.value(1).toString()), when = leftToRight(clerkTime(st.value(2)));
+    if (deleting) {
+        // Nothing typed waits here: the records as they are now are shown.
+        const std::shared_ptr<Database> db = m_db;
+        load(db, m_owner.m_recordSource);
+        emit m_owner.reloaded();
+        emit m_owner.currentChanged();
+        throw EngineError(QStringLiteral("لم يحذف السجل: استبدل %1 سجلات المديرية في %2 بعد أن قرأته، فلم يحذف شيء حتى لا يحذف سجل شخص آخر؛ يعرض البرنامج الآن السجلات الجديدة.")
+                              .arg(who, when),
+                          EngineError::Kind::FileState);
+    }
     throw EngineError(QStringLiteral("استبدل %1 سجلات المديرية في %2 بعد أن قرأت هذا السجل، فلم يحفظ ما كتبته حتى لا يقع على شخص آخر؛ ما زال في الخانات.")
-                          .arg(leftToRight(st.value(1).toString()), leftToRight(clerkTime(st.value(2)))),
+                          .arg(who, when),
                       EngineError::Kind::FileState);
 }
 
@@ -295,7 +306,7 @@ void Recordset::storePending()
 {
     if (!m_db)
         return;
-    if (m_replaced)
+    if (m_replaced && isDirty())
         requireGeneration(); // says again who replaced the records; the typing stays
     if (m_newRow && m_edits.isEmpty()) {
         // A new row nobody touched is dropped, not stored; the bound
@@ -767,7 +778,7 @@ void Recordset::deleteCurrent()
         });
         if (deleted > 0 || (!versioned && !m_generation))
             break;
-        writing(QStringLiteral("لم يحذف السجل."), [&] { requireGeneration(); });
+        requireGeneration(true);
         auto st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(quoted(m_table)));
         st.bind(1, key);
         if (!st.step())

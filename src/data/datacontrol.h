@@ -114,8 +114,9 @@ private:
     void storePending();
     void setAside();                             // the clerk chose to drop the typing
     // The generation the server's records are in now; throws the Arabic
-    // error when it is not the one this recordset was read in.
-    void requireGeneration();
+    // error when it is not the one this recordset was read in (for a
+    // deletion, after reading the records as they are now).
+    void requireGeneration(bool deleting = false);
     // After a store whose answer was lost: true when it landed (found by
     // its token); the record is then taken as stored, and what was typed
     // since is left pending.

@@ -335,8 +335,14 @@ private slots:
         QCOMPARE(server->superuser(u"SELECT string_agg(\"ID\" || \"Name\" || coalesce(\"Tel\", ''), ',' ORDER BY \"ID\") FROM \"Data2009\""_s,
                                    owner.section(u'/', -1)),
                  before);
-        if (work == u"delete"_s)
+        if (work == u"delete"_s) {
+            // Nothing typed waits: the records as they are now are shown,
+            // and the clerk moves on among them.
+            QCOMPARE(a.rs().field(u"Name"_s).toString(), u"كمال يوسف"_s);
+            a.rs().moveNext();
+            QCOMPARE(a.rs().field(u"Name"_s).toString(), u"نادية سمير"_s);
             return;
+        }
         QCOMPARE(a.rs().isDirty(), !setAside);
         if (!setAside) {
             // Tried again, refused again: still nothing lands.
