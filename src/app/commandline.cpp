@@ -114,6 +114,9 @@ int runCopyCommand(const QString &source, bool replace, const QString &programFo
         say(u"سجلات تشترك في رقم قومي واحد، نقلت كما هي؛ صححها (البحث بالرقم القومي في نافذة العاملين يجدها):\n"_s + records,
             stdout);
     };
+    // The windows' lock above is this machine's only; the clerks at work on
+    // the server are named before their records are replaced.
+    options.beforeReplace = [&](const QStringList &clerks) { say(connectedClerksNotice(shownLocation(target), clerks), stdout); };
     try {
         const qint64 staff = copyDatabase(location(source), target, options);
         say(u"نقلت سجلات المديرية (%1 سجلاً للعاملين) من %2 إلى %3."_s.arg(staff).arg(shownLocation(location(source)),

@@ -2,6 +2,7 @@
 
 #include "app/staffwindowcheck.h"
 
+#include "data/copydatabase.h"
 #include "data/database.h"
 #include "data/databaselock.h"
 #include "import/accessimport.h"
@@ -42,6 +43,9 @@ int runImportCommand(const QString &accessFile, const std::optional<QString> &pa
     options.password = password;
     options.replace = replace;
     options.windowCheck = staffWindowCheck();
+    options.beforeReplace = [&](const QStringList &clerks) {
+        say(connectedClerksNotice(shownLocation(database), clerks), stdout);
+    };
     try {
         say(importAccessFile(options).toText(), stdout);
         return 0;

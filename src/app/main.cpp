@@ -115,6 +115,8 @@ int main(int argc, char *argv[])
     setNoticeHandler([](const QString &message) { platform().showMessage(message); });
     setPasswordQuestion(askServerPassword);
     setConflictQuestion(askAboutConflict);
+    // "No" (the default, and Esc) keeps the typing for another try.
+    setStoreFailureQuestion([](const QString &question) { return platform().askYesNo(question); });
     registerProgramWindows();
 
     setStartedAfterFontInstall(command.afterFontInstall);

@@ -59,24 +59,38 @@ QString fieldLabel(const QString &field)
 
 } // namespace
 
+QString conflictText(const RecordConflict &conflict)
+{
+    // The time is the clerk's own (the data layer turned the server's into it).
+    const QString who = leftToRight(conflict.changedBy), when = leftToRight(conflict.changedAt.left(19));
+    if (conflict.deleted)
+        return conflict.changedBy.isEmpty()
+                   ? u"حذف موظف آخر هذا السجل بعد أن فتحته. ما كتبته باقٍ في الخانات."_s
+                   : u"حذف الموظف %1 هذا السجل في %2 بعد أن فتحته. ما كتبته باقٍ في الخانات."_s.arg(who, when);
+    if (conflict.deleting)
+        return u"غيّر الموظف %1 هذا السجل في %2 بعد أن فتحته. أتحذفه كما هو الآن؟"_s.arg(who, when);
+    QString details;
+    for (auto it = conflict.mine.cbegin(); it != conflict.mine.cend(); ++it)
+        details += u"%1: عنده «%2»، وكتبت أنت «%3»\n"_s.arg(fieldLabel(it.key()),
+                                                         conflict.theirs.value(it.key()).toString(), it.value().toString());
+    return u"غيّر الموظف %1 هذا السجل في %2 بعد أن فتحته:\n\n%3\nاختر ما يحفظ."_s.arg(who, when, details);
+}
+
 ConflictChoice askAboutConflict(const RecordConflict &conflict)
 {
     QMessageBox box;
     box.setLayoutDirection(Qt::RightToLeft);
     box.setWindowTitle(u"سجل تغير"_s);
     box.setIcon(QMessageBox::Warning);
-    QString details;
-    for (auto it = conflict.mine.cbegin(); it != conflict.mine.cend(); ++it)
-        details += u"%1: عنده «%2»، وكتبت أنت «%3»\n"_s.arg(fieldLabel(it.key()),
-                                                         conflict.theirs.value(it.key()).toString(), it.value().toString());
+    box.setText(conflictText(conflict));
     QPushButton *first = nullptr, *second = nullptr;
     if (conflict.deleted) {
-        box.setText(u"حذف موظف آخر هذا السجل بعد أن فتحته. ما كتبته باقٍ في الخانات."_s);
         first = box.addButton(u"احفظه سجلاً جديداً"_s, QMessageBox::AcceptRole);
         second = box.addButton(u"تخلَّ عما كتبته"_s, QMessageBox::DestructiveRole);
+    } else if (conflict.deleting) {
+        first = box.addButton(u"لا تحذفه"_s, QMessageBox::AcceptRole);
+        second = box.addButton(u"احذفه"_s, QMessageBox::DestructiveRole);
     } else {
-        box.setText(u"غيّر الموظف %1 هذا السجل في %2 بعد أن فتحته:\n\n%3\nاختر ما يحفظ."_s
-                        .arg(leftToRight(conflict.changedBy), leftToRight(conflict.changedAt.left(19)), details));
         first = box.addButton(u"احتفظ بسجله"_s, QMessageBox::AcceptRole);
         second = box.addButton(u"احفظ ما كتبته فوقه"_s, QMessageBox::DestructiveRole);
     }

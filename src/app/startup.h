@@ -25,3 +25,5 @@ std::optional<QString> askServerPassword(const QString &place, bool again);
 // being edited: who and when, their values beside the clerk's, and the
 // clerk's choice; closing the box decides nothing (the typing stays).
 ConflictChoice askAboutConflict(const RecordConflict &conflict);
+// The question's text: who, when (the clerk's own time), and what.
+QString conflictText(const RecordConflict &conflict);

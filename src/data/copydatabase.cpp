@@ -107,10 +107,52 @@ qint64 staffCount(Database &db)
 
 } // namespace
 
+namespace {
+
+// A database made by an earlier version gets the bookkeeping first; one
+// that has it is left alone (altering a table would lock the clerks out of
+// their reads for the whole copy).
+void ensureBookkeeping(Database &db)
+{
+    bool complete = db.hasTable(u"RecordsGeneration"_s) && db.hasTable(u"DeletedRecords"_s);
+    if (complete) {
+        const QStringList columns = db.columns(u"Data2009"_s);
+        complete = columns.contains(u"StoreToken"_s, Qt::CaseInsensitive);
+    }
+    if (!complete)
+        db.exec(resourceText(u"server-bookkeeping.sql"_s));
+}
+
+} // namespace
+
+QStringList connectedClerks(Database &db)
+{
+    QStringList logins;
+    if (!db.isServer())
+        return logins;
+    auto st = db.prepare(u"SELECT DISTINCT usename::text FROM pg_stat_activity WHERE datname = current_database()"
+                         u" AND pid <> pg_backend_pid() AND usename IS NOT NULL AND usename <> session_user ORDER BY 1"_s);
+    while (st.step())
+        logins << st.value(0).toString();
+    return logins;
+}
+
+QString connectedClerksNotice(const QString &place, const QStringList &logins)
+{
+    if (logins.isEmpty())
+        return u"لا موظف متصل الآن ب%1."_s.arg(place);
+    QStringList shown;
+    for (const QString &login : logins)
+        shown << leftToRight(login);
+    return u"متصل الآن ب%1: %2. ما يحفظه أحدهم من سجل قرأه قبل الاستبدال يرفض، ويبلغ بمن استبدل السجلات ومتى."_s
+        .arg(place, shown.join(u"، "_s));
+}
+
 void writeServerSchema(Database &db)
 {
     try {
         db.exec(resourceText(u"server-schema.sql"_s));
+        db.exec(resourceText(u"server-bookkeeping.sql"_s));
     } catch (const EngineError &e) {
         throw EngineError(u"تعذر إنشاء جداول البرنامج في %1: ينشئها مالك قاعدة البيانات، وتلزم مجموعة الموظفين velmora_clerks. %2"_s
                               .arg(db.shown(), e.message()));
@@ -238,10 +280,15 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
         // A clerk's login is told at once, before anything is read or written.
         requireServerOwner(*target);
         Transaction transaction(*target);
-        if (!target->hasTable(u"Data2009"_s))
+        target->allowLongWork();
+        const bool existed = target->hasTable(u"Data2009"_s);
+        if (!existed) {
             writeServerSchema(*target);
-        else if (staffCount(*target) > 0 && !options.replace)
-            throw EngineError(u"%1 فيها سجلات موظفين؛ لا تستبدل إلا بالخيار --replace."_s.arg(target->shown()));
+        } else {
+            const qint64 held = staffCount(*target);
+            if (held > 0 && !options.replace)
+                throw EngineError(u"%1 فيها سجلات موظفين؛ لا تستبدل إلا بالخيار --replace."_s.arg(target->shown()));
+        }
         // The server keeps one record per ID; records that share one are
         // named, for the office to put right where they are, rather than one
         // of them dropped or the copy failing half way on the index.
@@ -253,6 +300,18 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
             throw EngineError(u"في %1 سجلات تشترك في رقم قومي واحد، و%2 لا يحفظ الرقم إلا لسجل واحد. "
                               u"صحح هذه السجلات (البحث بالرقم القومي في نافذة العاملين يجدها) ثم أعد النقل؛ لم يتغير شيء.\n%3"_s
                                   .arg(source->shown(), target->shown(), text));
+        }
+        if (existed) {
+            if (options.beforeReplace)
+                options.beforeReplace(connectedClerks(*target));
+            ensureBookkeeping(*target);
+            // A new generation first: from here on every clerk's store of a
+            // record read before waits for this transaction and is then
+            // refused, instead of landing on whoever has that ID afterwards.
+            // The tables are emptied without filling the log of deletions.
+            target->exec(u"UPDATE \"RecordsGeneration\" SET \"Generation\" = \"Generation\" + 1,"
+                         u" \"ReplacedBy\" = session_user, \"ReplacedAt\" = clock_timestamp();"
+                         u" SET LOCAL velmora.replacing = 'on'; DELETE FROM \"DeletedRecords\""_s);
         }
         const qint64 staff = copyRows(*source, *target, options.progress);
         applyServerRules(*target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Copies a directorate's records from one database to another: a file to a
@@ -21,6 +22,10 @@ struct CopyOptions
     // Said of a copy into a file whose records share an ID (kept as they
     // are, for the office to put right): the records, one set a line.
     std::function<void(const QString &)> sharedIds;
+    // A server target whose staff are about to be replaced: told the logins
+    // of the clerks connected to it at that moment (their stores made on
+    // what they read before are refused afterwards, and they are told).
+    std::function<void(const QStringList &)> beforeReplace;
 };
 // Returns the number of staff records copied.
 qint64 copyDatabase(const QString &source, const QString &target, const CopyOptions &options);
@@ -43,3 +48,8 @@ void requireServerOwner(Database &db);
 // unique national ID, the server's keys): made again by every copy onto
 // the server, in the caller's transaction.
 void applyServerRules(Database &db);
+// The logins of the other sessions on a server database, as its owner sees
+// them (the clerks at work), in order; empty for a file.
+QStringList connectedClerks(Database &db);
+// What the owner is told of them before a replace, in Arabic.
+QString connectedClerksNotice(const QString &place, const QStringList &logins);

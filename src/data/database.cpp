@@ -6,6 +6,7 @@
 #include "data/serverlocation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -156,6 +157,12 @@ void Database::begin() { exec(QStringLiteral("BEGIN")); }
 void Database::commit() { exec(QStringLiteral("COMMIT")); }
 void Database::rollback() { exec(QStringLiteral("ROLLBACK")); }
 void Database::beginSnapshot() { m_engine->beginSnapshot(); }
+void Database::allowLongWork() { m_engine->allowLongWork(); }
+
+void Database::setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs)
+{
+    ::setServerTimeouts(storeLockMs, storeStatementMs, longLockMs, longStatementMs);
+}
 
 // ------------------------------------------------------- password question
 
@@ -237,10 +244,54 @@ void noticeHandling(const QString &message)
 
 // ----------------------------------------------------------------- settings
 
+namespace {
+
+// A [database] setting of velmora.ini as the office wrote it; null when the
+// setting is absent. Qt's INI reader splits an unquoted value at its commas
+// into a list (a server URI with two hosts, a password with a comma): such a
+// value is read again from its own line of the file. One that cannot be
+// read back as written is refused, never taken as absent.
+QString databaseSetting(const QString &programFolder, const QString &key)
+{
+    const QString file = QDir(programFolder).filePath(QStringLiteral("velmora.ini"));
+    QSettings settings(file, QSettings::IniFormat);
+    const QVariant value = settings.value(QStringLiteral("database/") + key);
+    if (!value.isValid())
+        return QString();
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull() ? QStringLiteral("") : value.toString();
+    if (value.typeId() == QMetaType::QStringList) {
+        QFile ini(file);
+        if (ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            bool inSection = false;
+            while (!ini.atEnd()) {
+                const QString line = QString::fromUtf8(ini.readLine()).trimmed();
+                if (line.startsWith(QLatin1Char('['))) {
+                    inSection = line == QStringLiteral("[database]");
+                    continue;
+                }
+                const qsizetype equals = line.indexOf(QLatin1Char('='));
+                if (!inSection || equals < 0 || line.left(equals).trimmed() != key)
+                    continue;
+                const QString written = line.mid(equals + 1).trimmed();
+                // Quotes and backslashes are the reader's own escapes: the
+                // text it made of them is not known here.
+                if (!written.contains(QLatin1Char('"')) && !written.contains(QLatin1Char('\\')))
+                    return written;
+                break;
+            }
+        }
+    }
+    throw EngineError(QStringLiteral("تعذرت قراءة الإعداد %1 في الملف %2 كما كتب. اكتب القيمة كلها بين علامتي تنصيص \"...\" ثم أعد تشغيل البرنامج.")
+                          .arg(leftToRight(key), shownPath(file)));
+}
+
+} // namespace
+
 QString databasePassword(const QString &programFolder)
 {
-    QSettings settings(QDir(programFolder).filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
-    return settings.value(QStringLiteral("database/password"), QStringLiteral("Quastroliv")).toString();
+    const QString password = databaseSetting(programFolder, QStringLiteral("password"));
+    return password.isNull() ? QStringLiteral("Quastroliv") : password;
 }
 
 QString passwordFromConnect(const QString &connect)
@@ -276,8 +327,7 @@ QString databasePath(const QString &programFolder)
 {
     if (!locationOverride().isEmpty())
         return locationOverride();
-    QSettings settings(QDir(programFolder).filePath(QStringLiteral("velmora.ini")), QSettings::IniFormat);
-    const QString location = settings.value(QStringLiteral("database/location")).toString().trimmed();
+    const QString location = databaseSetting(programFolder, QStringLiteral("location")).trimmed();
     if (!location.isEmpty())
         return isServerLocation(location) || QDir::isAbsolutePath(location)
                    ? location

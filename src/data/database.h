@@ -70,6 +70,11 @@ public:
     // before it gives up (milliseconds). Tests shorten it.
     static void setBusyTimeout(int ms);
     static int busyTimeout();
+    // How long a server session's statement may wait for another session's
+    // lock, and may run at all (milliseconds): a store, and the long work of
+    // a report, a copy or a backup (allowLongWork). Taken by the
+    // connections made afterwards. Tests shorten them.
+    static void setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs);
 
     ~Database();
 
@@ -95,6 +100,9 @@ public:
     // A read-only transaction that sees one moment of the records, whatever
     // other clerks store meanwhile (a report, a backup, a copy).
     void beginSnapshot();
+    // Inside a transaction on a server: the longer limits of a copy or an
+    // import for the rest of it (a snapshot has them already).
+    void allowLongWork();
 
     // Throws EngineError (kind FileState) when nothing could be stored in
     // this file: the file or its folder cannot be written.

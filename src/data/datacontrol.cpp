@@ -3,7 +3,9 @@
 #include "data/namekey.h"
 #include "data/nationalid.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QUuid>
 #include <optional>
 #include <algorithm>
 #include <QFileInfo>
@@ -30,8 +32,19 @@ template <class F> void writing(const QString &notDone, F &&write)
     try {
         write();
     } catch (const EngineError &e) {
-        throw EngineError(notDone + QLatin1Char(' ') + e.message(), e.kind());
+        EngineError said(notDone + QLatin1Char(' ') + e.message(), e.kind());
+        if (e.answerLost())
+            said.markAnswerLost();
+        if (e.shown())
+            said.markShown();
+        throw said;
     }
+}
+
+std::function<bool(const QString &)> &storeFailureQuestion()
+{
+    static std::function<bool(const QString &)> question;
+    return question;
 }
 
 } // namespace
@@ -56,6 +69,11 @@ void Recordset::clear()
     m_row.clear();
     m_edits.clear();
     m_cache.clear();
+    m_tokenColumn.clear();
+    m_hasGeneration = false;
+    m_generation.reset();
+    m_replaced = false;
+    m_lostToken.clear();
 }
 
 void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
@@ -67,16 +85,15 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression bareName(QStringLiteral("^\\s*(\\w+)\\s*$"));
 
-    QString table, keySql;
+    QString table, rest;
     bool sortKeys = false;
     if (const auto m = selectAll.match(source); m.hasMatch()) {
         table = m.captured(1);
-        keySql = QStringLiteral("SELECT ID FROM %1%2").arg(quoted(table), m.captured(2));
+        rest = m.captured(2);
     } else if (const auto b = bareName.match(source); b.hasMatch()) {
         table = b.captured(1);
         // No ORDER BY: the engine may then read the keys from its smallest
         // index instead of every page of the table; they are sorted below.
-        keySql = QStringLiteral("SELECT ID FROM %1").arg(quoted(table));
         sortKeys = true;
     } else {
         throw EngineError(QStringLiteral("مصدر بيانات غير صالح: %1").arg(source));
@@ -87,6 +104,7 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     QSet<QString> numbers = m_numberColumns;
     QVariantMap defaults = m_defaults;
     QSet<QString> derived = m_derived;
+    bool hasGeneration = m_hasGeneration;
     if (!known) {
         if (!db->hasTable(table))
             throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
@@ -106,12 +124,28 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
             if (c.derived)
                 derived.insert(c.name.toLower());
         }
+        hasGeneration = db->isServer() && db->hasTable(QStringLiteral("RecordsGeneration"));
     }
 
+    // On a server the generation of the records comes with their keys, from
+    // the same moment: a store names it, so nothing read before a replace
+    // is written after it.
+    static const QString generationSql = QStringLiteral("(SELECT \"Generation\" FROM \"RecordsGeneration\")");
+    const QString keySql = QStringLiteral("SELECT ID%1 FROM %2%3")
+                               .arg(hasGeneration ? QStringLiteral(", ") + generationSql : QString(), quoted(table), rest);
     std::vector<qint64> keys;
+    std::optional<qint64> generation;
     auto st = db->prepare(keySql);
-    while (st.step())
+    while (st.step()) {
         keys.push_back(st.value(0).toLongLong());
+        if (hasGeneration && !generation)
+            generation = st.value(1).toLongLong();
+    }
+    if (hasGeneration && !generation) {
+        auto g = db->prepare(QStringLiteral("SELECT ") + generationSql);
+        if (g.step())
+            generation = g.value(0).toLongLong();
+    }
     if (sortKeys)
         std::sort(keys.begin(), keys.end());
 
@@ -130,6 +164,11 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     m_nameKeyColumn = m_nameColumn.isEmpty() || m_derived.contains(QStringLiteral("namekey"))
                           ? QString() : m_columnByLower.value(QStringLiteral("namekey"));
     m_versionColumn = m_columnByLower.value(QStringLiteral("rowversion"));
+    m_tokenColumn = db->isServer() ? m_columnByLower.value(QStringLiteral("storetoken")) : QString();
+    m_hasGeneration = hasGeneration;
+    m_generation = generation;
+    m_replaced = false;
+    m_lostToken.clear();
     m_keys = std::move(keys);
     m_pos = m_keys.empty() ? -1 : 0;
     readCurrent();
@@ -178,39 +217,171 @@ QVariant Recordset::storable(const QString &column, const QVariant &value) const
 
 void Recordset::commitPending()
 {
+    try {
+        storePending();
+    } catch (const EngineError &e) {
+        // A store that keeps failing must not hold the clerk on the record:
+        // told why, they keep trying or set the typing aside themselves.
+        if (!e.leavesWindowOpen() || e.shown() || !storeFailureQuestion() || !isDirty())
+            throw;
+        const QString question = e.message() + QStringLiteral("\n\n")
+            + (m_replaced ? QStringLiteral("هل تترك ما كتبته وتقرأ السجلات الجديدة؟ (لا: يبقى ما كتبته في الخانات لتنسخه.)")
+                          : QStringLiteral("هل تترك ما كتبته دون حفظ؟ (لا: يبقى في الخانات لتعيد المحاولة.)"));
+        if (!storeFailureQuestion()(question))
+            throw EngineError(e).markShown();
+        setAside();
+    }
+}
+
+void Recordset::setAside()
+{
+    m_edits.clear();
+    m_lostToken.clear();
+    if (m_newRow) {
+        m_newRow = false;
+        m_pos = m_posBeforeNew;
+    }
+    if (m_replaced) {
+        // The list of the records as they are now, from their start.
+        const std::shared_ptr<Database> db = m_db; // load() starts from a clear recordset
+        load(db, m_owner.m_recordSource);
+        emit m_owner.reloaded();
+    } else {
+        readCurrent();
+    }
+    emit m_owner.currentChanged();
+}
+
+QString Recordset::generationCondition() const
+{
+    return m_generation ? QStringLiteral(" AND velmora_generation_is(?)") : QString();
+}
+
+void Recordset::requireGeneration(bool deleting)
+{
+    if (!m_generation)
+        return;
+    auto st = m_db->prepare(QStringLiteral("SELECT \"Generation\", \"ReplacedBy\", \"ReplacedAt\" FROM \"RecordsGeneration\""));
+    if (!st.step() || st.value(0).toLongLong() == *m_generation)
+        return;
+    m_replaced = true;
+    const QString who = leftToRight(st.value(1).toString()), when = leftToRight(clerkTime(st.value(2)));
+    if (deleting) {
+        // Nothing typed waits here: the records as they are now are shown.
+        const std::shared_ptr<Database> db = m_db;
+        load(db, m_owner.m_recordSource);
+        emit m_owner.reloaded();
+        emit m_owner.currentChanged();
+        throw EngineError(QStringLiteral("لم يحذف السجل: استبدل %1 سجلات المديرية في %2 بعد أن قرأته، فلم يحذف شيء حتى لا يحذف سجل شخص آخر؛ يعرض البرنامج الآن السجلات الجديدة.")
+                              .arg(who, when),
+                          EngineError::Kind::FileState);
+    }
+    throw EngineError(QStringLiteral("استبدل %1 سجلات المديرية في %2 بعد أن قرأت هذا السجل، فلم يحفظ ما كتبته حتى لا يقع على شخص آخر؛ ما زال في الخانات.")
+                          .arg(who, when),
+                      EngineError::Kind::FileState);
+}
+
+bool Recordset::foundLostStore()
+{
+    auto st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(quoted(m_table), quoted(m_tokenColumn)));
+    st.bind(1, m_lostToken);
+    const bool landed = st.step();
+    m_lostToken.clear();
+    if (!landed)
+        return false;
+    QVariantMap row;
+    for (int i = 0; i < st.columnCount(); ++i)
+        row.insert(st.columnName(i), st.value(i));
+    if (m_newRow) {
+        m_keys.push_back(row.value(column(QStringLiteral("ID"))).toLongLong());
+        m_pos = int(m_keys.size()) - 1;
+        m_newRow = false;
+    }
+    m_row = row;
+    // What was typed after the lost store stays to be stored.
+    for (auto it = m_edits.begin(); it != m_edits.end();) {
+        const QVariant mine = storable(it.key(), it.value()), stored = row.value(it.key());
+        const bool same = mine.isNull() ? stored.isNull() : !stored.isNull() && mine.toString() == stored.toString();
+        it = same ? m_edits.erase(it) : std::next(it);
+    }
+    return true;
+}
+
+void Recordset::storePending()
+{
     if (!m_db)
         return;
-    if (m_newRow) {
-        if (newRowHoldsNothing()) {
-            // A new row nobody touched is dropped, not stored; the bound
-            // boxes show again what is current, so nothing is typed into a
-            // row that no longer exists.
-            m_newRow = false;
-            m_pos = m_posBeforeNew;
-            readCurrent();
-            emit m_owner.currentChanged();
+    if (m_replaced && isDirty())
+        requireGeneration(); // says again who replaced the records; the typing stays
+    if (m_newRow && newRowHoldsNothing()) {
+        // A new row nobody touched is dropped, not stored; the bound
+        // boxes show again what is current, so nothing is typed into a
+        // row that no longer exists.
+        m_newRow = false;
+        m_pos = m_posBeforeNew;
+        readCurrent();
+        emit m_owner.currentChanged();
+        return;
+    }
+    // The answer of the last try was lost: it may have landed.
+    if (!m_lostToken.isEmpty() && m_db->isServer() && foundLostStore()) {
+        emit m_owner.currentChanged();
+        if (m_edits.isEmpty())
             return;
-        }
+    }
+    if (m_newRow) {
         QStringList names, marks;
+        QVariantList values;
         for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
             names << quoted(it.key());
             marks << QStringLiteral("?");
+            values << storable(it.key(), it.value());
         }
+        // A token of its own, so that a lost answer can be looked up; given
+        // by the server only while the records are the ones read.
+        const QString token = m_tokenColumn.isEmpty() ? QString() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (!token.isEmpty()) {
+            names << quoted(m_tokenColumn);
+            if (m_generation) {
+                marks << QStringLiteral("velmora_store_token(?, ?)");
+                values << *m_generation;
+            } else {
+                marks << QStringLiteral("?");
+            }
+            values << token;
+        }
+        qint64 key = -1;
         // On failure the new row and its edits stay as they are, to be stored later.
-        writing(QStringLiteral("لم يحفظ السجل."), [&] {
-            std::optional<Transaction> guarded;
-            guardUnique(guarded, -1);
-            auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-            int i = 1;
-            for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
-                st.bind(i++, storable(it.key(), it.value()));
-            st.run();
-            if (guarded)
-                guarded->commit();
-        });
+        try {
+            writing(QStringLiteral("لم يحفظ السجل."), [&] {
+                std::optional<Transaction> guarded;
+                guardUnique(guarded, -1);
+                // On a server the key comes back with the insert itself.
+                auto st = m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                            .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                                 m_db->isServer() ? QStringLiteral(" RETURNING ID") : QString()));
+                for (int i = 0; i < values.size(); ++i)
+                    st.bind(i + 1, values.at(i));
+                if (m_db->isServer()) {
+                    if (st.step())
+                        key = st.value(0).toLongLong();
+                    st.run();
+                } else {
+                    st.run();
+                    key = m_db->lastInsertId();
+                }
+                if (guarded)
+                    guarded->commit();
+            });
+        } catch (const EngineError &e) {
+            if (e.answerLost())
+                m_lostToken = token;
+            else if (m_generation)
+                requireGeneration();
+            throw;
+        }
         // The stored row stays current, at the end of the keyset until the next re-read.
-        m_keys.push_back(m_db->lastInsertId());
+        m_keys.push_back(key);
         m_pos = int(m_keys.size()) - 1;
         m_newRow = false;
         m_edits.clear();
@@ -245,33 +416,54 @@ void Recordset::leaveOutCurrent()
 
 bool Recordset::storeEdits(qint64 key)
 {
+    // The answer of the last try was lost: it may have landed.
+    if (!m_lostToken.isEmpty() && m_db->isServer() && foundLostStore() && m_edits.isEmpty())
+        return true;
     QStringList sets;
-    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+    QVariantList values;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
         sets << quoted(it.key()) + QStringLiteral("=?");
+        values << storable(it.key(), it.value());
+    }
+    const QString token = m_tokenColumn.isEmpty() ? QString() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!token.isEmpty()) {
+        sets << quoted(m_tokenColumn) + QStringLiteral("=?");
+        values << token;
+    }
     // On a server the row must still be the one read: another clerk's
-    // store in between shows as a version that no longer matches.
+    // store in between shows as a version that no longer matches, a
+    // replace of the records as another generation.
     const bool versioned = !m_versionColumn.isEmpty() && m_row.contains(m_versionColumn);
     bool stored = false;
     // On failure the edits stay pending, to be stored later.
-    writing(QStringLiteral("لم يحفظ السجل."), [&] {
-        std::optional<Transaction> guarded;
-        guardUnique(guarded, key);
-        auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?%3")
-                                    .arg(quoted(m_table), sets.join(QLatin1Char(',')),
-                                         versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString()));
-        int i = 1;
-        for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
-            st.bind(i++, storable(it.key(), it.value()));
-            m_cache[it.key()].remove(key);
-        }
-        st.bind(i++, key);
-        if (versioned)
-            st.bind(i, m_row.value(m_versionColumn));
-        st.run();
-        stored = !versioned || st.changes() > 0;
-        if (guarded)
-            guarded->commit();
-    });
+    try {
+        writing(QStringLiteral("لم يحفظ السجل."), [&] {
+            std::optional<Transaction> guarded;
+            guardUnique(guarded, key);
+            auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?%3%4")
+                                        .arg(quoted(m_table), sets.join(QLatin1Char(',')),
+                                             versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString(),
+                                             generationCondition()));
+            int i = 1;
+            for (const QVariant &v : std::as_const(values))
+                st.bind(i++, v);
+            for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
+                m_cache[it.key()].remove(key);
+            st.bind(i++, key);
+            if (versioned)
+                st.bind(i++, m_row.value(m_versionColumn));
+            if (m_generation)
+                st.bind(i++, *m_generation);
+            st.run();
+            stored = (!versioned && !m_generation) || st.changes() > 0;
+            if (guarded)
+                guarded->commit();
+        });
+    } catch (const EngineError &e) {
+        if (e.answerLost())
+            m_lostToken = token;
+        throw;
+    }
     return stored;
 }
 
@@ -317,9 +509,52 @@ void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> q
     conflictQuestion() = std::move(question);
 }
 
+void setStoreFailureQuestion(std::function<bool(const QString &)> question)
+{
+    storeFailureQuestion() = std::move(question);
+}
+
+QString clerkTime(const QVariant &serverTime)
+{
+    if (serverTime.typeId() == QMetaType::QDateTime)
+        return serverTime.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    // The server's text of a time with its zone: 2026-12-13 17:45:12.123456+00
+    // (the offset may carry minutes, +05:30).
+    static const QRegularExpression stamp(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2})[ T](\\d{2}:\\d{2}:\\d{2})(?:\\.\\d+)?(?:([+-])(\\d{2})(?::?(\\d{2}))?)?$"));
+    const QString text = serverTime.toString().trimmed();
+    const auto m = stamp.match(text);
+    if (!m.hasMatch())
+        return text;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    const QTime time = QTime::fromString(m.captured(2), Qt::ISODate);
+    int offset = 0;
+    if (m.hasCaptured(3))
+        offset = (m.captured(3) == QStringLiteral("-") ? -1 : 1)
+                 * (m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60);
+    const QDateTime at(date, time, Qt::OffsetFromUTC, offset);
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+std::pair<QString, QString> Recordset::deletedBy(qint64 key)
+{
+    if (!m_hasGeneration) // the log of deletions came with the generations
+        return {};
+    auto st = m_db->prepare(QStringLiteral("SELECT \"DeletedBy\", \"DeletedAt\" FROM \"DeletedRecords\""
+                                           " WHERE \"TableName\" = ? AND \"DeletedID\" = ? ORDER BY \"DeletedAt\" DESC LIMIT 1"));
+    st.bind(1, m_table);
+    st.bind(2, key);
+    if (!st.step())
+        return {};
+    return {st.value(0).toString(), clerkTime(st.value(1))};
+}
+
 void Recordset::settleConflict(qint64 key)
 {
     for (;;) {
+        // A replace of the records is no conflict with one clerk: nothing
+        // of what was read is stored over what is there now.
+        requireGeneration();
         RecordConflict conflict;
         conflict.table = m_table;
         conflict.key = key;
@@ -331,7 +566,9 @@ void Recordset::settleConflict(qint64 key)
             for (int i = 0; i < st.columnCount(); ++i)
                 conflict.theirs.insert(st.columnName(i), st.value(i));
             conflict.changedBy = conflict.theirs.value(QStringLiteral("ChangedBy")).toString();
-            conflict.changedAt = conflict.theirs.value(QStringLiteral("ChangedAt")).toString();
+            conflict.changedAt = clerkTime(conflict.theirs.value(QStringLiteral("ChangedAt")));
+        } else {
+            std::tie(conflict.changedBy, conflict.changedAt) = deletedBy(key);
         }
         const ConflictChoice choice = conflictQuestion() ? conflictQuestion()(conflict) : ConflictChoice::Undecided;
         switch (choice) {
@@ -365,8 +602,8 @@ void Recordset::settleConflict(qint64 key)
                 values.insert(it.key(), it.value());
             values.remove(QStringLiteral("ID"));
             for (const QString &c : std::as_const(m_columns))
-                if (m_derived.contains(c.toLower()) || c == m_versionColumn || c == QStringLiteral("ChangedBy")
-                    || c == QStringLiteral("ChangedAt"))
+                if (m_derived.contains(c.toLower()) || c == m_versionColumn || c == m_tokenColumn
+                    || c == QStringLiteral("ChangedBy") || c == QStringLiteral("ChangedAt"))
                     values.remove(c);
             m_edits = values;
             m_newRow = true;
@@ -379,10 +616,14 @@ void Recordset::settleConflict(qint64 key)
         case ConflictChoice::Undecided:
             break;
         }
-        throw EngineError(conflict.deleted
-                              ? QStringLiteral("حذف موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات.")
-                              : QStringLiteral("غيّر موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات."),
-                          EngineError::Kind::FileState);
+        EngineError undecided(conflict.deleted
+                                  ? QStringLiteral("حذف موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات.")
+                                  : QStringLiteral("غيّر موظف آخر هذا السجل بعد أن فتحته، ولم يحفظ ما كتبته؛ ما زال في الخانات."),
+                              EngineError::Kind::FileState);
+        // The clerk has just closed the question that said so.
+        if (conflictQuestion())
+            undecided.markShown();
+        throw undecided;
     }
 }
 
@@ -420,9 +661,13 @@ void Recordset::moveTo(int index)
     // Another clerk deleted the record since the list was read: it is
     // left out, and the clerk told in a line.
     if (m_row.isEmpty() && m_pos >= 0 && m_pos < int(m_keys.size())) {
+        const auto [by, at] = deletedBy(m_keys[size_t(m_pos)]);
         leaveOutCurrent();
         readCurrent();
-        noticeHandling(QStringLiteral("سجل حذفه موظف آخر فلم يعد في القائمة؛ عرض البرنامج الذي يليه."));
+        noticeHandling(by.isEmpty()
+                           ? QStringLiteral("سجل حذفه موظف آخر فلم يعد في القائمة؛ عرض البرنامج الذي يليه.")
+                           : QStringLiteral("سجل حذفه الموظف %1 في %2 فلم يعد في القائمة؛ عرض البرنامج الذي يليه.")
+                                 .arg(leftToRight(by), leftToRight(at)));
     }
     emit m_owner.currentChanged();
 }
@@ -532,11 +777,57 @@ void Recordset::deleteCurrent()
     if (!m_db || m_pos < 0 || m_pos >= int(m_keys.size()))
         throw noCurrentRecord();
     const qint64 key = m_keys[size_t(m_pos)];
-    writing(QStringLiteral("لم يحذف السجل."), [&] {
-        auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(quoted(m_table)));
+    // On a server the record deleted must be the one the clerk sees: the
+    // version read, in the generation read.
+    const bool versioned = !m_versionColumn.isEmpty() && m_row.contains(m_versionColumn);
+    for (;;) {
+        qint64 deleted = 0;
+        writing(QStringLiteral("لم يحذف السجل."), [&] {
+            auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?%2%3")
+                                        .arg(quoted(m_table),
+                                             versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString(),
+                                             generationCondition()));
+            int i = 1;
+            st.bind(i++, key);
+            if (versioned)
+                st.bind(i++, m_row.value(m_versionColumn));
+            if (m_generation)
+                st.bind(i++, *m_generation);
+            st.run();
+            deleted = st.changes();
+        });
+        if (deleted > 0 || (!versioned && !m_generation))
+            break;
+        requireGeneration(true);
+        auto st = m_db->prepare(QStringLiteral("SELECT * FROM %1 WHERE ID=?").arg(quoted(m_table)));
         st.bind(1, key);
-        st.run();
-    });
+        if (!st.step())
+            break; // another clerk deleted it already: it is gone, as asked
+        RecordConflict conflict;
+        conflict.table = m_table;
+        conflict.key = key;
+        conflict.deleting = true;
+        for (int i = 0; i < st.columnCount(); ++i)
+            conflict.theirs.insert(st.columnName(i), st.value(i));
+        conflict.changedBy = conflict.theirs.value(QStringLiteral("ChangedBy")).toString();
+        conflict.changedAt = clerkTime(conflict.theirs.value(QStringLiteral("ChangedAt")));
+        const ConflictChoice choice = conflictQuestion() ? conflictQuestion()(conflict) : ConflictChoice::Undecided;
+        if (choice == ConflictChoice::StoreMine) {
+            m_row = conflict.theirs; // the version now stored is the one deleted
+            continue;
+        }
+        if (choice == ConflictChoice::KeepTheirs) {
+            // Kept as the other clerk left it, and shown so.
+            m_edits.clear();
+            m_row = conflict.theirs;
+            emit m_owner.currentChanged();
+            return;
+        }
+        EngineError undecided(QStringLiteral("لم يحذف السجل: غيّره موظف آخر بعد أن فتحته."), EngineError::Kind::FileState);
+        if (conflictQuestion())
+            undecided.markShown();
+        throw undecided;
+    }
     m_keys.erase(m_keys.begin() + m_pos);
     m_edits.clear();
     if (m_pos >= int(m_keys.size()))

@@ -21,8 +21,10 @@ struct RecordConflict
     QString table;
     qint64 key = 0;
     bool deleted = false;   // gone: stored again as a new record, or dropped
-    QString changedBy;      // who changed it last, and when (as stored)
-    QString changedAt;
+    bool deleting = false;  // the clerk asked to delete it: StoreMine deletes
+                            // it all the same, KeepTheirs keeps it
+    QString changedBy;      // who changed (or deleted) it last, and when, in
+    QString changedAt;      // the clerk's own time; empty when not known
     QVariantMap theirs;     // the record as stored now (empty when deleted)
     QVariantMap mine;       // what this clerk typed, still in the boxes
 };
@@ -36,6 +38,16 @@ enum class ConflictChoice {
 // Installed by the windows (and the tests); without it a conflict is an
 // error of kind FileState and the typing stays pending.
 void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> question);
+
+// What a clerk is asked when what they typed cannot be stored (the server
+// gone, a value it refuses, the records replaced meanwhile): the question's
+// text says why. True sets the typing aside (the record is left as stored,
+// a new one dropped) and the work asked for goes on; false keeps it in the
+// boxes to try again. Without it the failure is raised as before.
+void setStoreFailureQuestion(std::function<bool(const QString &question)> question);
+
+// A server's time as a clerk reads it: their own zone, to the second.
+QString clerkTime(const QVariant &serverTime);
 
 // The rows of a data control's record source. Only the row keys are held
 // (a keyset); a row's fields are read when it becomes current or is shown.
@@ -104,6 +116,19 @@ private:
     bool storeEdits(qint64 key);                 // false: the row version did not match
     void stored(qint64 key);                     // the edits are in the row: read it back
     void settleConflict(qint64 key);
+    void storePending();
+    void setAside();                             // the clerk chose to drop the typing
+    // The generation the server's records are in now; throws the Arabic
+    // error when it is not the one this recordset was read in (for a
+    // deletion, after reading the records as they are now).
+    void requireGeneration(bool deleting = false);
+    // After a store whose answer was lost: true when it landed (found by
+    // its token); the record is then taken as stored, and what was typed
+    // since is left pending.
+    bool foundLostStore();
+    QString generationCondition() const;         // " AND velmora_generation_is(?)" or empty
+    // Who deleted the row with this key and when, as the server logged it.
+    std::pair<QString, QString> deletedBy(qint64 key);
     void leaveOutCurrent();                      // the current key, gone from the database
     // Opens in `guarded` a transaction in which no other record holds the
     // unique field's new value (throws when one does); none when the edits
@@ -121,6 +146,11 @@ private:
     QVariantMap m_defaults;        // what a new row starts with
     QSet<QString> m_derived;       // kept by the database itself, lower case
     QString m_versionColumn;       // a server's row version, when the table has one
+    QString m_tokenColumn;         // a server's token of the last store, when the table has one
+    bool m_hasGeneration = false;  // the server keeps the generation of its records
+    std::optional<qint64> m_generation; // the one these rows were read in
+    bool m_replaced = false;       // the records were replaced since they were read
+    QString m_lostToken;           // the token of a store whose answer was lost
     QString m_uniqueField, m_uniqueMessage;
     std::function<bool(const QString &, const QVariant &, const QVariant &)> m_nothing;
     std::vector<qint64> m_keys;

@@ -33,6 +33,7 @@ public:
     virtual QStringList tables() = 0;
     virtual QList<ColumnInfo> columnInfo(const QString &table) = 0;
     virtual void beginSnapshot() = 0;
+    virtual void allowLongWork() {}
     virtual void requireWritable() = 0;
     virtual QString shown() const = 0;
     virtual bool isServer() const = 0;
@@ -44,3 +45,4 @@ public:
 std::unique_ptr<Engine> openFileEngine(const QString &path, const QString &password, bool readOnly,
                                        bool mustExist);
 std::unique_ptr<Engine> openServerEngine(const QString &uri);
+void setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs);

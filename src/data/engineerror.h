@@ -13,6 +13,11 @@
 // read-only (the file or its folder), a full disk, a damaged file. Nothing
 // was changed, so the window that asked stays open with what was typed, and
 // the clerk may try again or copy the values.
+//
+// A connection lost while a store was under way is of kind FileState too,
+// marked answerLost(): whether the store landed is not known, and is looked
+// up before the store is tried again. An error already put before the clerk
+// (in a question they answered) is marked shown(), so nothing says it twice.
 class EngineError : public std::runtime_error
 {
 public:
@@ -24,9 +29,16 @@ public:
     Kind kind() const { return m_kind; }
     bool leavesWindowOpen() const { return m_kind == Kind::FileState; }
 
+    bool answerLost() const { return m_answerLost; }
+    EngineError &markAnswerLost() { m_answerLost = true; return *this; }
+    bool shown() const { return m_shown; }
+    EngineError &markShown() { m_shown = true; return *this; }
+
 private:
     QString m_message;
     Kind m_kind;
+    bool m_answerLost = false;
+    bool m_shown = false;
 };
 
 #include <functional>
@@ -48,6 +60,8 @@ template <class F> void bindingCall(F &&f)
 {
     try { f(); }
     catch (const EngineError &e) {
+        if (e.shown())
+            return;
         if (e.leavesWindowOpen())
             noticeHandling(e.message());
         else

@@ -26,8 +26,18 @@ QString serverText(const char *text)
 
 QString lostConnection(const QString &place)
 {
-    return u"انقطع الاتصال ب%1. ما كتبته باقٍ في النافذة ولم يحفظ؛ أعد الحفظ بعد عودة الخادم."_s.arg(place);
+    return u"انقطع الاتصال ب%1 قبل أن يتم الأمر؛ أعد المحاولة بعد عودة الخادم."_s.arg(place);
 }
+
+// How long a session's statements may wait: a lock held by another session,
+// and a statement as a whole. A clerk's store is told within seconds; a
+// report, a copy or a backup reads and writes for longer.
+int g_storeLockMs = 5000, g_storeStatementMs = 10000;
+int g_longLockMs = 30000, g_longStatementMs = 300000;
+
+// libpq prints the server's notices and warnings (English) on standard
+// error; the program says what matters itself, in Arabic.
+void dropNotice(void *, const char *) {}
 
 // A failed connection said in Arabic, naming the database and its host.
 EngineError connectionError(PGconn *conn, const ServerAddress &address, bool askedPassword)
@@ -35,7 +45,7 @@ EngineError connectionError(PGconn *conn, const ServerAddress &address, bool ask
     const QString place = address.shown();
     const QString text = serverText(PQerrorMessage(conn));
     if (PQconnectionNeedsPassword(conn) && !askedPassword)
-        return EngineError(u"يلزم كلمة مرور للاتصال ب%1: ضعها في الملف %2 أو في المتغير %3، أو افتح البرنامج بنوافذه ليسألك عنها."_s
+        return EngineError(u"يلزم كلمة مرور للاتصال ب%1: ضعها في الملف %2 أو في المتغير %3."_s
                                .arg(place, leftToRight(u"~/.pgpass"_s), leftToRight(u"PGPASSWORD"_s)));
     if (PQconnectionUsedPassword(conn) && text.contains(u"password"_s, Qt::CaseInsensitive))
         return EngineError(u"كلمة المرور غير صحيحة للاتصال ب%1."_s.arg(place));
@@ -87,6 +97,10 @@ PGconn *connectWith(const ServerAddress &address, const std::optional<QByteArray
     // The program's statements are short; compiling them (JIT) costs more
     // than it saves, ten times over for a report's totals.
     QByteArray options = "-c jit=off";
+    // No window waits for ever behind another session's lock or a stuck
+    // statement; dates come back in the one form the program reads.
+    options += " -c lock_timeout=" + QByteArray::number(g_storeLockMs) + " -c statement_timeout="
+               + QByteArray::number(g_storeStatementMs) + " -c DateStyle=ISO";
     // Given here, the keyword hides libpq's own PGOPTIONS: it is kept too.
     if (const QByteArray fromEnvironment = qgetenv("PGOPTIONS"); !fromEnvironment.isEmpty())
         options = fromEnvironment + ' ' + options;
@@ -102,6 +116,12 @@ PGconn *connectWith(const ServerAddress &address, const std::optional<QByteArray
     values.push_back(options);
     if (!has("application_name")) { keys.push_back("application_name"); values.push_back("Velmora"); }
     if (!has("connect_timeout")) { keys.push_back("connect_timeout"); values.push_back("10"); }
+    // A line cut without a word (a cable, a sleeping router) is noticed
+    // within half a minute instead of leaving a store waiting for an answer.
+    for (const auto &[key, value] : {std::pair<QByteArray, QByteArray>{"keepalives_idle", "10"},
+                                     {"keepalives_interval", "5"}, {"keepalives_count", "3"},
+                                     {"tcp_user_timeout", "30000"}})
+        if (!has(key)) { keys.push_back(key); values.push_back(value); }
     keys.push_back("client_encoding");
     values.push_back("UTF8");
     if (password) {
@@ -215,7 +235,7 @@ public:
             return;
         if (m_inTransaction) {
             m_transactionLost = true;
-            throw EngineError(lostConnection(m_address.shown()), kState);
+            throw EngineError(lostConnection(m_address.shown()), kState).markAnswerLost();
         }
         PQreset(m_conn);
         if (PQstatus(m_conn) != CONNECTION_OK)
@@ -236,7 +256,7 @@ public:
     {
         const QString place = m_address.shown();
         if (PQstatus(m_conn) != CONNECTION_OK)
-            return EngineError(lostConnection(place), kState);
+            return EngineError(lostConnection(place), kState).markAnswerLost();
         const QString state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         const QString text = serverText(result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)
                                                : PQerrorMessage(m_conn));
@@ -244,9 +264,13 @@ public:
         static const QRegularExpression function(u"function ([\\w.]+)\\("_s);
         static const QRegularExpression column(u"column ([\\w.\"]+) does not exist"_s);
         if (state.startsWith(u"08"_s) || state == u"57P01"_s || state == u"57P02"_s || state == u"57P03"_s)
-            return EngineError(lostConnection(place), kState);
+            return EngineError(lostConnection(place), kState).markAnswerLost();
         if (state == u"57014"_s)
-            return EngineError(u"استغرق الخادم وقتاً أطول من المسموح في %1؛ لم يحفظ شيء من هذا الأمر. أعد المحاولة."_s.arg(place), kState);
+            return EngineError(u"%1: استغرق العمل في %2 وقتاً أطول من المسموح فأوقفه البرنامج، ولم يتم منه شيء. أعد المحاولة بعد قليل."_s
+                                   .arg(what, place), kState);
+        if (state == u"55P03"_s)
+            return EngineError(u"%1: السجل في %2 محجوز لعمل آخر (موظف يحفظ، أو المالك يستبدل سجلات المديرية) منذ ثوانٍ، فلم يتم شيء. أعد المحاولة بعد قليل."_s
+                                   .arg(what, place), kState);
         if (state == u"42P01"_s)
             return EngineError(u"الجدول %1 غير موجود في %2."_s.arg(asWritten(quotedName.match(text).captured(1), statement), place));
         if (state == u"42703"_s) {
@@ -259,13 +283,24 @@ public:
             return EngineError(u"الدالة %1 لا يعرفها خادم %2."_s.arg(function.match(text).captured(1), place));
         if (state == u"42501"_s)
             return EngineError(u"لا يملك المستخدم %1 صلاحية هذا العمل في %2."_s.arg(leftToRight(m_address.user), place), kState);
-        if (state == u"40001"_s || state == u"40P01"_s || state == u"55P03"_s)
+        if (state == u"40001"_s || state == u"40P01"_s)
             return EngineError(u"%1 مشغولة بعمل مستخدم آخر الآن؛ لم يحفظ شيء. أعد المحاولة."_s.arg(place), kState);
         if (state == u"25006"_s)
             return EngineError(u"لا يمكن الكتابة في %1: القاعدة للقراءة فقط الآن."_s.arg(place), kState);
+        if (state.startsWith(u"54"_s))
+            return EngineError(u"%1: قيمة أطول مما يقبله الخادم في %2 (في حقلها أو في فهرسه)، فلم يتم شيء. اختصرها ثم أعد المحاولة."_s
+                                   .arg(what, place), kState);
         if (state.startsWith(u"22"_s) || state.startsWith(u"23"_s))
             return EngineError(u"%1: رفض الخادم قيمة لا تناسب حقلها في %2، ولم يحفظ شيء."_s.arg(what, place), kState);
-        return EngineError(u"%1 في %2 (رمز الخطأ %3)."_s.arg(what, place, state));
+        if (state.startsWith(u"53"_s))
+            return EngineError(u"%1: لا يملك الخادم الآن ما يلزم لهذا العمل في %2 (مساحة القرص أو الذاكرة أو عدد الاتصالات)، فلم يتم شيء. أخبر مسؤول الخادم."_s
+                                   .arg(what, place), kState);
+        if (state.startsWith(u"XX"_s) || state.startsWith(u"58"_s))
+            return EngineError(u"%1: أصاب الخادم عطل داخلي في %2، فلم يتم شيء. أخبر مسؤول الخادم."_s.arg(what, place), kState);
+        // Anything else the server refuses is still said as a sentence, its
+        // code kept for the server's administrator.
+        return EngineError(u"%1: رفض الخادم هذا العمل في %2، فلم يتم منه شيء (رمز الخطأ عند الخادم %3)."_s
+                               .arg(what, place, state.isEmpty() ? u"?"_s : state), kState);
     }
 
     PGresult *execute(const QByteArray &text, int count, const char *const *values, const int *lengths,
@@ -301,7 +336,7 @@ public:
         }
         if (ends && m_transactionLost) {
             m_inTransaction = m_transactionLost = false;
-            throw EngineError(lostConnection(m_address.shown()), kState);
+            throw EngineError(lostConnection(m_address.shown()), kState).markAnswerLost();
         }
         const QByteArray text = serverStatement(sql, names()).sql.toUtf8();
         ensureConnected();
@@ -337,8 +372,12 @@ public:
 
     QStringList tables() override
     {
+        // The server's own bookkeeping (the generation of the records, the
+        // log of deletions) is no table of the directorate's: never copied,
+        // never compared.
         PGresult *r = execute("SELECT table_name FROM information_schema.tables"
                               " WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"
+                              " AND table_name NOT IN ('RecordsGeneration', 'DeletedRecords')"
                               " ORDER BY table_name COLLATE \"C\"",
                               0, nullptr, nullptr, nullptr, nullptr, u"تعذر قراءة الجداول"_s);
         QStringList out;
@@ -381,7 +420,18 @@ public:
         return out;
     }
 
-    void beginSnapshot() override { exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s); }
+    void beginSnapshot() override
+    {
+        exec(u"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
+        allowLongWork();
+    }
+
+    void allowLongWork() override
+    {
+        // Only for the transaction under way: the session's own limits
+        // come back with its end.
+        exec(u"SET LOCAL lock_timeout = %1; SET LOCAL statement_timeout = %2"_s.arg(g_longLockMs).arg(g_longStatementMs));
+    }
 
     void requireWritable() override
     {
@@ -490,6 +540,14 @@ QVariant ServerCursor::value(int i) const
 
 } // namespace
 
+void setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs)
+{
+    g_storeLockMs = storeLockMs;
+    g_storeStatementMs = storeStatementMs;
+    g_longLockMs = longLockMs;
+    g_longStatementMs = longStatementMs;
+}
+
 std::unique_ptr<Engine> openServerEngine(const QString &uri)
 {
     auto engine = std::make_unique<ServerEngine>();
@@ -540,6 +598,7 @@ std::unique_ptr<Engine> openServerEngine(const QString &uri)
     }
     if (asked)
         typed.insert(uri, given);
+    PQsetNoticeProcessor(conn, dropNotice, nullptr);
     engine->m_conn = conn;
     return engine;
 }

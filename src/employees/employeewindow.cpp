@@ -938,7 +938,8 @@ void EmployeeWindow::closeEvent(QCloseEvent *event)
     try {
         Data1->close();
     } catch (const EngineError &e) {
-        platform().showMessage(e.message());
+        if (!e.shown())
+            platform().showMessage(e.message());
         event->ignore();
         return;
     }

@@ -785,6 +785,7 @@ void Importer::putOnServer(const QString &built, const QString &server)
     CopyOptions options;
     options.replace = true;
     options.filePassword = m_password;
+    options.beforeReplace = m_options.beforeReplace;
     try {
         copyDatabase(built, server, options);
     } catch (const EngineError &) {

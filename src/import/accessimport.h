@@ -67,6 +67,9 @@ struct ImportOptions
     // accessreader.h); empty: this program. Its silence past the limit is a hang.
     QString reader;
     int readerSilenceMs = 30000;
+    // Onto a server: told the logins of the clerks connected to it just
+    // before its records are replaced.
+    std::function<void(const QStringList &)> beforeReplace;
 };
 
 // Builds a new encrypted DataSchoolIn.mdb from an office's Access file in

@@ -284,13 +284,25 @@ bool startProgramAgain(const QString &program, const QStringList &arguments, con
     return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
+QStringList restartArguments(const QStringList &given)
+{
+    // The same database and settings as this copy was given (a server named
+    // with --database above all: the local file would take the clerk's
+    // typing where nobody else sees it), marked once.
+    QStringList arguments = given;
+    const QString marker = QStringLiteral("--") + afterFontInstallOption();
+    if (!arguments.contains(marker))
+        arguments << marker;
+    return arguments;
+}
+
 bool startAgainIfAsked()
 {
     if (!g_restartAsked)
         return true;
     g_restartAsked = false;
     return startProgramAgain(QCoreApplication::applicationFilePath(),
-                             {QStringLiteral("--") + afterFontInstallOption()}, QDir::currentPath());
+                             restartArguments(QCoreApplication::arguments().mid(1)), QDir::currentPath());
 }
 
 void reportAndQuit(const char *what)
@@ -307,5 +319,8 @@ void reportAndQuit(const EngineError &e)
 
 void reportFileState(const EngineError &e)
 {
+    // Already put before the clerk in the question they answered.
+    if (e.shown())
+        return;
     platform().showMessage(e.message());
 }

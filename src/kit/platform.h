@@ -69,6 +69,9 @@ QString afterFontInstallOption(); // "after-font-install"
 // released: carries out a restartProgram() asked of the real platform.
 // False when the program could not be started again.
 bool startAgainIfAsked();
+// What the copy started again is given: this copy's own arguments (without
+// the program), marked as started after the font window.
+QStringList restartArguments(const QStringList &given);
 // Refreshes the font cache, then starts `program` with `arguments` in
 // `workingDirectory`, not waited for. False when it could not start.
 bool startProgramAgain(const QString &program, const QStringList &arguments, const QString &workingDirectory);

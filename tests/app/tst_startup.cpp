@@ -76,7 +76,8 @@ private slots:
         });
         QCOMPARE(int(askAboutConflict(c)), choice);
         if (deleted) {
-            QVERIFY2(text.contains(u"حذف موظف آخر"_s), qPrintable(text));
+            // Who deleted it, when the server logged it.
+            QVERIFY2(text.contains(u"حذف الموظف"_s) && text.contains(u"clerk1"_s), qPrintable(text));
         } else {
             QVERIFY2(text.contains(u"clerk1"_s) && text.contains(u"2026-12-13 10:15:00"_s), qPrintable(text));
             QVERIFY2(text.contains(u"الاسم: عنده «أحمد محمود»، وكتبت أنت «أحمد محمود علي»"_s), qPrintable(text));

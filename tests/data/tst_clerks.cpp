@@ -1,11 +1,14 @@
 // Several clerks at once on one server, each with a connection of their
 // own, through the same data controls the windows use.
+#include "cutproxy.h"
 #include "datafixture.h"
 #include "testserver.h"
 
 #include "data/copydatabase.h"
 #include "data/databaselock.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +55,34 @@ class TestClerks : public QObject
         });
     }
 
+    // A file of three other people, copied over the server's records by the
+    // owner with --replace; the logins the owner was told of.
+    QStringList replaceRecords()
+    {
+        DataFixture other;
+        other.addEmployee({{u"Name"_s, u"كمال يوسف"_s}, {u"Num14"_s, u"26001010101011"_s}, {u"TitelIn"_s, 1}});
+        other.addEmployee({{u"Name"_s, u"نادية سمير"_s}, {u"Num14"_s, u"26001010101012"_s}, {u"TitelIn"_s, 2}});
+        other.addEmployee({{u"Name"_s, u"هشام فتحي"_s}, {u"Num14"_s, u"26001010101013"_s}, {u"TitelIn"_s, 3}});
+        other.closeDb();
+        CopyOptions options;
+        options.replace = true;
+        options.filePassword = databasePassword(other.folder());
+        QStringList told;
+        options.beforeReplace = [&](const QStringList &logins) { told = logins; };
+        copyDatabase(databaseFilePath(other.folder()), owner, options);
+        return told;
+    }
+
+    // What the clerk is asked when a store fails; `setAside` is the answer.
+    QStringList storeQuestions;
+    void answerStoreFailure(bool setAside)
+    {
+        setStoreFailureQuestion([this, setAside](const QString &q) {
+            storeQuestions << q;
+            return setAside;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -77,8 +108,14 @@ private slots:
         copyDatabase(databaseFilePath(f.folder()), owner, options);
         asked.clear();
         notices.clear();
+        storeQuestions.clear();
     }
-    void cleanup() { setConflictQuestion({}); }
+    void cleanup()
+    {
+        setConflictQuestion({});
+        setStoreFailureQuestion({});
+        Database::setServerTimeouts(5000, 10000, 30000, 300000);
+    }
 
     // A changes the telephone and moves on; B, who read the record before,
     // changes the name and moves on: B is asked, and nothing is decided for B.
@@ -243,6 +280,311 @@ private slots:
         QCOMPARE(b.rs().field(u"Edara"_s).toString(), u"إدارة الشروق"_s);
         auto db = Database::open(owner, QString());
         QCOMPARE(scalar(*db, u"SELECT Edara FROM SchoolDa"_s).toString(), u"إدارة الشروق"_s);
+    }
+
+    // The owner replaces the records while a clerk has one open: nothing
+    // the clerk read before is written after, whatever the store; the clerk
+    // is told who replaced them, and the typing stays until they set it aside.
+    void replaceWhileARecordIsOpen_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("an edit, kept in the boxes") << u"edit"_s << false;
+        QTest::newRow("an edit, set aside") << u"edit"_s << true;
+        QTest::newRow("a new record, kept in the boxes") << u"new"_s << false;
+        QTest::newRow("a deletion") << u"delete"_s << false;
+    }
+    void replaceWhileARecordIsOpen()
+    {
+        QFETCH(QString, work);
+        QFETCH(bool, setAside);
+        Clerk a(clerk1);
+        const qint64 key = a.rs().keyAt(0);
+        a.show(key);
+        if (work == u"new"_s) {
+            a.rs().addNew();
+            a.rs().setField(u"Name"_s, u"زينب"_s);
+        }
+        QCOMPARE(replaceRecords(), QStringList{u"clerk1"_s});
+        auto db = Database::open(owner, QString());
+        const QString before = server->superuser(u"SELECT string_agg(\"ID\" || \"Name\" || coalesce(\"Tel\", ''), ',' ORDER BY \"ID\") FROM \"Data2009\""_s,
+                                                 owner.section(u'/', -1));
+        answerStoreFailure(setAside);
+        QString said;
+        try {
+            if (work == u"delete"_s) {
+                a.rs().deleteCurrent();
+            } else {
+                if (work == u"edit"_s)
+                    a.rs().setField(u"Tel"_s, u"0199"_s);
+                a.dc.updateRecord();
+            }
+        } catch (const EngineError &e) {
+            QVERIFY(e.leavesWindowOpen());
+            said = e.message();
+        }
+        if (work != u"delete"_s) {
+            QCOMPARE(storeQuestions.size(), 1);
+            said = storeQuestions.first();
+        }
+        QVERIFY2(said.contains(u"velmora_owner"_s) && said.contains(u"استبدل"_s), qPrintable(said));
+        // No row of another person was changed, none added, none deleted.
+        QCOMPARE(server->superuser(u"SELECT string_agg(\"ID\" || \"Name\" || coalesce(\"Tel\", ''), ',' ORDER BY \"ID\") FROM \"Data2009\""_s,
+                                   owner.section(u'/', -1)),
+                 before);
+        if (work == u"delete"_s) {
+            // Nothing typed waits: the records as they are now are shown,
+            // and the clerk moves on among them.
+            QCOMPARE(a.rs().field(u"Name"_s).toString(), u"كمال يوسف"_s);
+            a.rs().moveNext();
+            QCOMPARE(a.rs().field(u"Name"_s).toString(), u"نادية سمير"_s);
+            return;
+        }
+        QCOMPARE(a.rs().isDirty(), !setAside);
+        if (!setAside) {
+            // Tried again, refused again: still nothing lands.
+            QVERIFY_THROWS_EXCEPTION(EngineError, a.dc.updateRecord());
+            return;
+        }
+        // Read again: the records as they are now, and the next edit lands
+        // on the person shown.
+        const QString shown = a.rs().field(u"Name"_s).toString();
+        QVERIFY2(shown == u"كمال يوسف"_s, qPrintable(shown));
+        a.rs().setField(u"Tel"_s, u"0155"_s);
+        a.dc.updateRecord();
+        QCOMPARE(scalar(*db, u"SELECT Name FROM Data2009 WHERE Tel = '0155'"_s).toString(), shown);
+    }
+
+    // The line is cut after the server did the work and before its answer
+    // came back: the next save finds it stored and stores nothing twice.
+    void lostAnswerStoresOnce_data()
+    {
+        QTest::addColumn<QByteArray>("cutAfter");
+        QTest::addColumn<QString>("nationalId");
+        QTest::addColumn<bool>("newRecord");
+        QTest::newRow("a new record") << QByteArray("INSERT INTO") << QString() << true;
+        QTest::newRow("a new record with a national ID") << QByteArray("COMMIT") << u"28503030303030"_s << true;
+        QTest::newRow("an edit") << QByteArray("UPDATE") << QString() << false;
+    }
+    void lostAnswerStoresOnce()
+    {
+        QFETCH(QByteArray, cutAfter);
+        QFETCH(QString, nationalId);
+        QFETCH(bool, newRecord);
+        CutProxy proxy(server->port());
+        QString through = clerk1;
+        through.replace(u":%1/"_s.arg(server->port()), u":%1/"_s.arg(proxy.port()));
+        Clerk a(through);
+        if (newRecord) {
+            a.rs().addNew();
+            a.rs().setField(u"Name"_s, u"ياسر"_s);
+            if (!nationalId.isEmpty())
+                a.rs().setField(u"Num14"_s, nationalId);
+        }
+        a.rs().setField(u"Tel"_s, u"0177"_s);
+        proxy.cutAfter(cutAfter);
+        try {
+            a.dc.updateRecord();
+            QFAIL("the answer came back");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.leavesWindowOpen() && e.message().contains(u"127.0.0.1"_s), qPrintable(e.message()));
+        }
+        QCOMPARE(proxy.cuts(), 1);
+        QVERIFY(a.rs().isDirty());
+        a.rs().setField(u"Choose1"_s, u"رغبة"_s); // typed meanwhile: stored with it
+        a.dc.updateRecord();
+        QVERIFY(!a.rs().isDirty());
+        QVERIFY(!a.rs().isNewRow());
+        auto db = Database::open(owner, QString());
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009"_s).toInt(), newRecord ? 4 : 3);
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009 WHERE Tel = '0177' AND Choose1 = 'رغبة'"_s).toInt(), 1);
+        const qint64 shown = a.rs().keyAt(a.rs().absolutePosition());
+        QCOMPARE(scalar(*db, u"SELECT ID FROM Data2009 WHERE Tel = '0177'"_s).toLongLong(), shown);
+        // Stored once, then the typing of meanwhile once over it.
+        QCOMPARE(scalar(*db, u"SELECT RowVersion FROM Data2009 WHERE ID = ?"_s, {shown}).toInt(), newRecord ? 2 : 3);
+    }
+
+    // A value the server refuses (an ID of thousands of digits, longer than its
+    // index takes): said in Arabic with the place, kept in the boxes, and
+    // the record can be left only by the clerk's own choice.
+    void failingStoreCanBeSetAside_data()
+    {
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("kept to try again") << false;
+        QTest::newRow("set aside") << true;
+    }
+    void failingStoreCanBeSetAside()
+    {
+        QFETCH(bool, setAside);
+        QString id;
+        for (int i = 0; i < 6000; ++i)
+            id += QChar(u'0' + QRandomGenerator::global()->bounded(10));
+        answerStoreFailure(setAside);
+        {
+            Clerk a(clerk1);
+            a.rs().addNew();
+            a.rs().setField(u"Name"_s, u"رامي"_s);
+            a.rs().setField(u"Tel"_s, u"0188"_s);
+            a.rs().setField(u"Num14"_s, id);
+            bool closed = true;
+            try {
+                a.dc.close(); // the window closing
+            } catch (const EngineError &e) {
+                closed = false;
+                QVERIFY(e.leavesWindowOpen() && e.shown()); // said once, in the question
+            }
+            QCOMPARE(closed, setAside);
+            QCOMPARE(storeQuestions.size(), 1);
+            const QString q = storeQuestions.first();
+            QVERIFY2(q.contains(u"127.0.0.1"_s) && q.contains(u"أطول مما يقبله الخادم"_s), qPrintable(q));
+            QVERIFY2(!q.contains(u"(رمز الخطأ 54000)"_s) && !q.contains(u"index"_s), qPrintable(q));
+            if (!closed) {
+                QCOMPARE(a.rs().field(u"Tel"_s).toString(), u"0188"_s);
+                QCOMPARE(a.rs().field(u"Num14"_s).toString(), id);
+                a.rs().setField(u"Num14"_s, u"28504040404040"_s); // put right: stored
+                a.dc.close();
+            }
+        }
+        auto db = Database::open(owner, QString());
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009 WHERE Tel = '0188'"_s).toInt(), setAside ? 0 : 1);
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009"_s).toInt(), setAside ? 3 : 4);
+    }
+
+    // B deletes a record A changed since B read it: B is told who changed
+    // it and when, and chooses.
+    void deleteAgainstEdit_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("kept") << int(ConflictChoice::KeepTheirs) << false;
+        QTest::newRow("deleted all the same") << int(ConflictChoice::StoreMine) << true;
+        QTest::newRow("box closed") << int(ConflictChoice::Undecided) << false;
+    }
+    void deleteAgainstEdit()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, deleted);
+        Clerk a(clerk1), b(clerk2);
+        const qint64 key = a.rs().keyAt(0);
+        a.show(key);
+        b.show(key);
+        a.rs().setField(u"Tel"_s, u"0144"_s);
+        a.dc.updateRecord();
+        answer(ConflictChoice(choice));
+        bool refused = false;
+        try {
+            b.rs().deleteCurrent();
+        } catch (const EngineError &e) {
+            refused = e.leavesWindowOpen();
+        }
+        QCOMPARE(refused, choice == int(ConflictChoice::Undecided));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().deleting);
+        QCOMPARE(asked.first().changedBy, u"clerk1"_s);
+        QCOMPARE(asked.first().theirs.value(u"Tel"_s).toString(), u"0144"_s);
+        auto db = Database::open(owner, QString());
+        QCOMPARE(scalar(*db, u"SELECT count(*) FROM Data2009 WHERE ID = ?"_s, {key}).toInt(), deleted ? 0 : 1);
+        if (!deleted)
+            QCOMPARE(scalar(*db, u"SELECT Tel FROM Data2009 WHERE ID = ?"_s, {key}).toString(), u"0144"_s);
+    }
+
+    // A record another clerk deleted is named with who deleted it: in the
+    // line said when moving onto it, and in the question when saving it.
+    void whoDeletedIsSaid()
+    {
+        Clerk a(clerk1), b(clerk2);
+        const qint64 first = a.rs().keyAt(0), second = a.rs().keyAt(1);
+        a.show(first);
+        a.rs().setField(u"Tel"_s, u"0166"_s);
+        for (qint64 key : {first, second}) {
+            b.show(key);
+            b.rs().deleteCurrent();
+        }
+        answer(ConflictChoice::Drop);
+        a.rs().moveLast(); // the save of the first: deleted meanwhile
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().deleted);
+        QCOMPARE(asked.first().changedBy, u"clerk2"_s);
+        QVERIFY(!asked.first().changedAt.isEmpty());
+        a.rs().moveFirst(); // onto the second, deleted too
+        QVERIFY2(!notices.isEmpty() && notices.last().contains(u"clerk2"_s), qPrintable(notices.join(u'\n')));
+        // A replace empties the tables without filling the log.
+        replaceRecords();
+        QCOMPARE(server->superuser(u"SELECT count(*) FROM \"DeletedRecords\""_s, owner.section(u'/', -1)), u"0"_s);
+    }
+
+    // Nothing waits for ever: a lock held elsewhere or a slow statement ends
+    // in an Arabic message naming the place, within the session's limits,
+    // and the typing is kept for the next try.
+    void waitsAreBounded_data()
+    {
+        QTest::addColumn<QString>("hold");
+        QTest::newRow("a replace under way") << u"UPDATE \"RecordsGeneration\" SET \"Generation\" = \"Generation\""_s;
+        QTest::newRow("another session's lock on the record") << u"SELECT 1 FROM \"Data2009\" FOR UPDATE"_s;
+        QTest::newRow("a slow statement") << QString();
+    }
+    void waitsAreBounded()
+    {
+        QFETCH(QString, hold);
+        Database::setServerTimeouts(300, 800, 300, 800);
+        const QString name = owner.section(u'/', -1);
+        auto holder = Database::open(owner, QString());
+        std::optional<Transaction> held;
+        if (hold.isEmpty()) {
+            server->superuser(u"CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(3); RETURN NEW; END $$;"
+                              u" CREATE TRIGGER slow BEFORE UPDATE ON \"Data2009\" FOR EACH ROW EXECUTE FUNCTION slow();"_s, name);
+        } else {
+            held.emplace(*holder);
+            holder->exec(hold);
+        }
+        Clerk a(clerk1);
+        a.show(a.rs().keyAt(0));
+        a.rs().setField(u"Tel"_s, u"0133"_s);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            a.dc.updateRecord();
+            QFAIL("the store went through");
+        } catch (const EngineError &e) {
+            QVERIFY2(e.leavesWindowOpen() && e.message().contains(u"127.0.0.1"_s), qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(a.rs().field(u"Tel"_s).toString(), u"0133"_s);
+        // A report's read has its own, longer limit, and is told the same way.
+        if (hold.isEmpty()) {
+            auto reader = Database::open(clerk2, QString());
+            Transaction snapshot(*reader, Transaction::Kind::Snapshot);
+            QVERIFY_THROWS_EXCEPTION(EngineError, scalar(*reader, u"SELECT pg_sleep(2)"_s));
+            server->superuser(u"DROP TRIGGER slow ON \"Data2009\""_s, name);
+        }
+        held.reset();
+        a.dc.updateRecord();
+        QVERIFY(!a.rs().isDirty());
+    }
+
+    // The server's time in the clerk's own zone.
+    void clerkTimeIsLocal_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("UTC") << u"2026-12-13 17:45:12.123456+00"_s << u"2026-12-13T17:45:12Z"_s;
+        QTest::newRow("an offset with minutes") << u"2026-12-13 23:15:00+05:30"_s << u"2026-12-13T17:45:00Z"_s;
+        QTest::newRow("west of Greenwich, across midnight") << u"2026-12-13 22:00:01-03"_s << u"2026-12-14T01:00:01Z"_s;
+    }
+    void clerkTimeIsLocal()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, utc);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "XYZ-3"); // three hours ahead of UTC, as Cairo in summer
+        const QString local = QDateTime::fromString(utc, Qt::ISODate).toLocalTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+        const QString shown = clerkTime(server);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        QCOMPARE(shown, local);
+        QVERIFY(shown != QDateTime::fromString(utc, Qt::ISODate).toString(u"yyyy-MM-dd hh:mm:ss"_s));
     }
 };
 

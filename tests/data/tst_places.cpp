@@ -137,6 +137,49 @@ private slots:
         ensureClerkDatabase(fresh.path());
         QVERIFY(QFile::exists(databasePath(fresh.path())));
     }
+
+    // velmora.ini's settings are read as the office wrote them: a comma
+    // (a server with two hosts, a password) does not make a list that
+    // comes back empty, and a value that cannot be read back is refused
+    // rather than taken for the file beside the program.
+    void settingsAsWritten_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("location"); // empty: refused
+        QTest::addColumn<QString>("password");
+        QTest::newRow("two hosts") << u"[database]\nlocation=postgresql://clerk1@db1:5432,db2:5433/velmora?target_session_attrs=read-write\n"_s
+                                   << u"postgresql://clerk1@db1:5432,db2:5433/velmora?target_session_attrs=read-write"_s
+                                   << u"Quastroliv"_s;
+        QTest::newRow("quoted, with a comma") << u"[database]\nlocation=\"postgresql://clerk1@db1,db2/velmora\"\n"_s
+                                              << u"postgresql://clerk1@db1,db2/velmora"_s << u"Quastroliv"_s;
+        QTest::newRow("a password with commas") << u"[database]\npassword=a,b, c\n"_s << QString() << u"a,b, c"_s;
+        QTest::newRow("another section's key alike") << u"[other]\nlocation=x,y\n[database]\nlocation=/data/a, b.mdb\n"_s
+                                                     << u"/data/a, b.mdb"_s << u"Quastroliv"_s;
+        QTest::newRow("a list with quotes cannot be read back") << u"[database]\nlocation=\"a\",b\n"_s << u"!"_s
+                                                                << u"Quastroliv"_s;
+    }
+    void settingsAsWritten()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, location);
+        QFETCH(QString, password);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"velmora.ini"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini.toUtf8());
+        file.close();
+        if (location == u"!"_s) {
+            try {
+                databasePath(folder.path());
+                QFAIL("an unreadable location was taken");
+            } catch (const EngineError &e) {
+                QVERIFY2(e.message().contains(u"location"_s) && e.message().contains(u"velmora.ini"_s), qPrintable(e.message()));
+            }
+            return;
+        }
+        QCOMPARE(databasePath(folder.path()), location.isEmpty() ? databaseFilePath(folder.path()) : location);
+        QCOMPARE(databasePassword(folder.path()), password);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlaces)

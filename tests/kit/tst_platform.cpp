@@ -197,6 +197,28 @@ private slots:
         QVERIFY(startsInList);
         QVERIFY2(free.contains(where), qPrintable(u"%1,%2 %3x%4"_s.arg(where.x()).arg(where.y()).arg(where.width()).arg(where.height())));
     }
+
+    // The copy started again after the font window opens the same database
+    // with the same settings as the first, and only once marked.
+    void restartKeepsTheArguments_data()
+    {
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("again");
+        const QString marker = u"--"_s + afterFontInstallOption();
+        QTest::newRow("none") << QStringList{} << QStringList{marker};
+        QTest::newRow("a server") << QStringList{u"--database"_s, u"postgresql://clerk1@dbhost/velmora"_s}
+                                  << QStringList{u"--database"_s, u"postgresql://clerk1@dbhost/velmora"_s, marker};
+        QTest::newRow("a file, written joined") << QStringList{u"--database=../records/DataSchoolIn.mdb"_s}
+                                                << QStringList{u"--database=../records/DataSchoolIn.mdb"_s, marker};
+        QTest::newRow("started again already") << QStringList{u"--database"_s, u"a.mdb"_s, marker}
+                                               << QStringList{u"--database"_s, u"a.mdb"_s, marker};
+    }
+    void restartKeepsTheArguments()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, again);
+        QCOMPARE(restartArguments(given), again);
+    }
 };
 
 QTEST_MAIN(TestPlatform)

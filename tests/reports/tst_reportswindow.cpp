@@ -1,3 +1,4 @@
+#include "data/copydatabase.h"
 #include "data/namekey.h"
 #include "data/datacontrol.h"
 #include "kit/progress.h"
@@ -7,6 +8,7 @@
 #include "reports/ui/reportengine.h"
 #include "reports/ui/reportswindow.h"
 #include "reporttesting.h"
+#include "testserver.h"
 #include "testsupport.h"
 #include "workbooktesting.h"
 
@@ -19,6 +21,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -52,6 +55,8 @@ private slots:
     void longReportShowsProgressAndStops_data();
     void longReportShowsProgressAndStops();
     void quickReportShowsNoProgress();
+    void serverFailuresAreSaid_data();
+    void serverFailuresAreSaid();
 
 private:
     ReportsWindow *open();
@@ -573,6 +578,58 @@ void TestReportsWindow::quickReportShowsNoProgress()
     QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
     QCOMPARE(log->reports(), QStringList{u"EhsaaN.rpt"_s});
     QVERIFY(!shown);
+}
+
+
+void TestReportsWindow::serverFailuresAreSaid_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("a statement past its limit") << false;
+    QTest::newRow("the server stopped") << true;
+}
+
+// The desires form on a server that stops or takes too long: said in
+// Arabic with the database and host, the window stays.
+void TestReportsWindow::serverFailuresAreSaid()
+{
+    QFETCH(bool, stopped);
+    TestServer *server = TestServer::instance();
+    QVERIFY2(server, "the private PostgreSQL cluster did not start");
+    const QString name = server->newDatabase();
+    CopyOptions options;
+    options.filePassword = databasePassword(fx->folder());
+    fx->closeDb();
+    copyDatabase(fx->dbPath(), server->uri(name), options);
+    {
+        QSettings ini(QDir(fx->folder()).filePath(u"velmora.ini"_s), QSettings::IniFormat);
+        ini.setValue(u"database/location"_s, server->uri(name, u"clerk1"_s));
+    }
+    if (!stopped) {
+        // The office's definition made slow on the server.
+        QFile rpt(QDir(fx->folder()).filePath(u"SortRoasaa.rpt"_s));
+        QVERIFY(rpt.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(rpt.readAll());
+        rpt.close();
+        QVERIFY(text.contains(u"FROM Sery1\n"_s));
+        text.replace(u"FROM Sery1\n"_s, u"FROM Sery1, pg_sleep(3) AS slow\n"_s);
+        QVERIFY(rpt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rpt.write(text.toUtf8());
+        rpt.close();
+        Database::setServerTimeouts(5000, 10000, 5000, 300);
+    }
+    ReportsWindow *w = open();
+    if (stopped)
+        QVERIFY(server->stop());
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    if (stopped)
+        QVERIFY(server->start());
+    Database::setServerTimeouts(5000, 10000, 30000, 300000);
+    QCOMPARE(fx->fake.messages.size(), 1);
+    const QString said = fx->fake.messages.first();
+    QVERIFY2(said.contains(name) && said.contains(u"127.0.0.1"_s), qPrintable(said));
+    QVERIFY2(!said.contains(u"wishes"_s) && !said.contains(u"رمز الخطأ"_s), qPrintable(said));
+    QVERIFY(w->isVisible());
+    QCOMPARE(fx->fake.quitCount, 0);
 }
 
 QTEST_MAIN(TestReportsWindow)

@@ -118,8 +118,9 @@ bool TestServer::init()
     const QString passFile = root + QStringLiteral("/pgpass");
     QFile pass(passFile);
     pass.open(QIODevice::WriteOnly);
-    // Any host name or address: the tests reach this server by several.
-    pass.write(QStringLiteral("*:%1:*:*:%2\n").arg(m_port).arg(QLatin1String(kPassword)).toUtf8());
+    // Any host name, address or port: the tests reach this server by several
+    // names and through proxies of their own.
+    pass.write(QStringLiteral("*:*:*:*:%1\n").arg(QLatin1String(kPassword)).toUtf8());
     pass.close();
     pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qputenv("PGPASSFILE", passFile.toLocal8Bit());

@@ -67,8 +67,11 @@ Rows fetch(Database &db, const ReportQuery &q, const std::optional<QString> &tit
             LongWork::step(qint64(out.rows.size()));
         }
     } catch (const EngineError &e) {
-        throw EngineError(u"تعذر تنفيذ الاستعلام %1 في ملف التقرير \"%2\": %3"_s.arg(
-            q.name, QFileInfo(file).fileName(), e.message()));
+        // The query's name is the definition's own, not the clerk's: the
+        // report is named by its file. A server that stopped or took too
+        // long is said as such, and the window stays.
+        throw EngineError(u"تعذرت قراءة سجلات التقرير \"%1\": %2"_s.arg(QFileInfo(file).fileName(), e.message()),
+                          e.kind());
     }
     return out;
 }
