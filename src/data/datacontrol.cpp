@@ -252,9 +252,19 @@ void Recordset::setAside()
     emit m_owner.currentChanged();
 }
 
-QString Recordset::generationCondition() const
+QString Recordset::rowCondition(bool versioned) const
 {
-    return m_generation ? QStringLiteral(" AND velmora_generation_is(?)") : QString();
+    return QStringLiteral("ID=?%1%2").arg(versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString(),
+                                          m_generation ? QStringLiteral(" AND velmora_generation_is(?)") : QString());
+}
+
+void Recordset::bindRowCondition(Statement &st, int &i, qint64 key, bool versioned) const
+{
+    st.bind(i++, key);
+    if (versioned)
+        st.bind(i++, m_row.value(m_versionColumn));
+    if (m_generation)
+        st.bind(i++, *m_generation);
 }
 
 void Recordset::requireGeneration(bool deleting)
@@ -440,20 +450,14 @@ bool Recordset::storeEdits(qint64 key)
         writing(QStringLiteral("لم يحفظ السجل."), [&] {
             std::optional<Transaction> guarded;
             guardUnique(guarded, key);
-            auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?%3%4")
-                                        .arg(quoted(m_table), sets.join(QLatin1Char(',')),
-                                             versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString(),
-                                             generationCondition()));
+            auto st = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                        .arg(quoted(m_table), sets.join(QLatin1Char(',')), rowCondition(versioned)));
             int i = 1;
             for (const QVariant &v : std::as_const(values))
                 st.bind(i++, v);
             for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it)
                 m_cache[it.key()].remove(key);
-            st.bind(i++, key);
-            if (versioned)
-                st.bind(i++, m_row.value(m_versionColumn));
-            if (m_generation)
-                st.bind(i++, *m_generation);
+            bindRowCondition(st, i, key, versioned);
             st.run();
             stored = (!versioned && !m_generation) || st.changes() > 0;
             if (guarded)
@@ -783,16 +787,9 @@ void Recordset::deleteCurrent()
     for (;;) {
         qint64 deleted = 0;
         writing(QStringLiteral("لم يحذف السجل."), [&] {
-            auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE ID=?%2%3")
-                                        .arg(quoted(m_table),
-                                             versioned ? QStringLiteral(" AND %1=?").arg(quoted(m_versionColumn)) : QString(),
-                                             generationCondition()));
+            auto st = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_table), rowCondition(versioned)));
             int i = 1;
-            st.bind(i++, key);
-            if (versioned)
-                st.bind(i++, m_row.value(m_versionColumn));
-            if (m_generation)
-                st.bind(i++, *m_generation);
+            bindRowCondition(st, i, key, versioned);
             st.run();
             deleted = st.changes();
         });

@@ -126,7 +126,10 @@ private:
     // its token); the record is then taken as stored, and what was typed
     // since is left pending.
     bool foundLostStore();
-    QString generationCondition() const;         // " AND velmora_generation_is(?)" or empty
+    // "ID=?" with the version read and the generation where they are kept,
+    // and their values bound from `i` on: a store or delete of the row read.
+    QString rowCondition(bool versioned) const;
+    void bindRowCondition(Statement &st, int &i, qint64 key, bool versioned) const;
     // Who deleted the row with this key and when, as the server logged it.
     std::pair<QString, QString> deletedBy(qint64 key);
     void leaveOutCurrent();                      // the current key, gone from the database
