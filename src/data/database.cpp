@@ -300,14 +300,39 @@ QString passwordFromConnect(const QString &connect)
     const int at = connect.indexOf(marker, 0, Qt::CaseInsensitive);
     if (at < 0)
         return QString();
-    QString rest = connect.mid(at + marker.size());
+    const QString rest = connect.mid(at + marker.size());
+    if (rest.startsWith(QLatin1Char('{'))) {
+        // A braced value runs to the first "}" that is not doubled.
+        QString value;
+        for (int i = 1; i < rest.size(); ++i) {
+            if (rest.at(i) == QLatin1Char('}')) {
+                if (i + 1 < rest.size() && rest.at(i + 1) == QLatin1Char('}')) {
+                    value += QLatin1Char('}');
+                    ++i;
+                    continue;
+                }
+                return value;
+            }
+            value += rest.at(i);
+        }
+        return value;
+    }
     const int end = rest.indexOf(QLatin1Char(';'));
     return end < 0 ? rest : rest.left(end);
 }
 
+QString connectStringFor(const QString &password)
+{
+    // A password holding ";" (or starting with a brace) is braced, as connect
+    // strings quote such values, so it comes back whole instead of cut at the ";".
+    if (password.contains(QLatin1Char(';')) || password.startsWith(QLatin1Char('{')))
+        return QStringLiteral(";Pwd={") + QString(password).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+    return QStringLiteral(";Pwd=") + password;
+}
+
 QString connectString(const QString &programFolder)
 {
-    return QStringLiteral(";Pwd=") + databasePassword(programFolder);
+    return connectStringFor(databasePassword(programFolder));
 }
 
 namespace {

@@ -160,6 +160,8 @@ private:
 QString databasePassword(const QString &programFolder);
 // Password from a connect string ";Pwd=...".
 QString passwordFromConnect(const QString &connect);
+// A password wrapped as a connect string (braced when it holds ";").
+QString connectStringFor(const QString &password);
 // The settings password wrapped as a connect string.
 QString connectString(const QString &programFolder);
 // Where the records are for a program folder: the location given on the

@@ -1,5 +1,6 @@
 #include "data/databaselock.h"
 #include "data/datacontrol.h"
+#include "data/newdatabase.h"
 #include "datafixture.h"
 
 #include <QFile>
@@ -34,6 +35,39 @@ class TestData : public QObject
     Q_OBJECT
 
 private slots:
+    // The settings password reaches the file whole, whatever it holds: a ";"
+    // once cut it, and every window and report then said it was wrong.
+    void settingsPasswordOpensTheFile_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QStringLiteral("Quastroliv");
+        QTest::newRow("semicolon") << QStringLiteral("ab;cd");
+        QTest::newRow("braces and semicolon") << QStringLiteral("{a}};b}");
+        QTest::newRow("ends with semicolon") << QStringLiteral("x;");
+        QTest::newRow("Pwd inside") << QStringLiteral("a;Pwd=b");
+    }
+    void settingsPasswordOpensTheFile()
+    {
+        QFETCH(QString, password);
+        QCOMPARE(passwordFromConnect(connectStringFor(password)), password);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("DataSchoolIn.mdb"));
+        createDatabase(path, password);
+        QFile ini(dir.filePath(QStringLiteral("velmora.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        // Quoted as an office would write a value with ";" in an INI file.
+        ini.write("[database]\npassword=\"" + password.toUtf8() + "\"\n");
+        ini.close();
+        QCOMPARE(databasePassword(dir.path()), password);
+        DataControl dc(nullptr, QStringLiteral("Data1"));
+        dc.setConnect(connectString(dir.path()));
+        dc.setDatabaseName(path);
+        dc.setRecordSource(QStringLiteral("REP"));
+        dc.refresh();
+        QVERIFY(dc.isOpen());
+    }
+
     void refusesFilesItCannotOpen_data()
     {
         QTest::addColumn<QString>("kind");

@@ -61,6 +61,6 @@ void ReportEngine::run(const ReportRequest &request)
     // again before each run.
     m_prepared.reset();
     m_request = request;
-    m_connect = QStringLiteral(";Pwd=") + request.password;
+    m_connect = connectStringFor(request.password);
     run();
 }
