@@ -1,5 +1,7 @@
 #include "import/datetext.h"
 
+#include "data/nationalid.h"
+
 #include <QDate>
 #include <QStringList>
 
@@ -11,17 +13,11 @@ QString folded(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    for (QChar c : NationalId::asciiDigits(text)) {
         const char16_t u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            out += QChar(u'0' + (u - 0x0660));
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            out += QChar(u'0' + (u - 0x06F0));
-        else if (u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
-                 || (u >= 0x2066 && u <= 0x2069))
+        if (u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
             continue;
-        else
-            out += c;
+        out += c;
     }
     return out.trimmed();
 }
