@@ -62,7 +62,7 @@ int session(const QString &uri, int seconds, quint32 seed, const QString &out)
     });
     DataControl dc;
     dc.setDatabaseName(uri);
-    dc.setRecordSource(QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"));
+    dc.setRecordSource(RecordSource::of(QStringLiteral("Data2009")).orderedBy({QStringLiteral("TitelIn"), QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"), QStringLiteral("DateMoahal")}));
     dc.refresh();
     Recordset &rs = dc.recordset();
     rs.setUniqueField(QStringLiteral("Num14"), QStringLiteral("هذا الرقم موجود من قبل"));

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     createDatabase(path, password);
     addSampleEmployees(path, password, count);
 
-    const QString order = QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
+    const RecordSource order = RecordSource::of(QStringLiteral("Data2009")).orderedBy({QStringLiteral("TitelIn"), QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"), QStringLiteral("DateMoahal")});
 
     std::vector<double> floorRuns, refreshRuns;
     DataControl dc(nullptr, QStringLiteral("Data1"));

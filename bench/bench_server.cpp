@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     {
         DataControl dc;
         dc.setDatabaseName(clerk);
-        dc.setRecordSource(QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"));
+        dc.setRecordSource(RecordSource::of(QStringLiteral("Data2009")).orderedBy({QStringLiteral("TitelIn"), QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"), QStringLiteral("DateMoahal")}));
         dc.refresh();
         Recordset &rs = dc.recordset();
         report("Recordset::moveNext (data layer)", timeIt(1000, [&] { rs.moveNext(); }),
@@ -149,7 +149,7 @@ int main(int argc, char **argv)
     {
         DataControl dc;
         dc.setDatabaseName(clerk);
-        dc.setRecordSource(QStringLiteral("Data2009"));
+        dc.setRecordSource(RecordSource::of(QStringLiteral("Data2009")));
         dc.refresh();
         Recordset &rs = dc.recordset();
         int i = 0;

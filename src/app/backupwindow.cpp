@@ -35,7 +35,7 @@ void releaseMenuConnection()
         return;
     if (auto *data1 = menu->findChild<DataControl *>(QStringLiteral("Data1"))) {
         data1->setDatabaseName(QString());
-        data1->setRecordSource(QString());
+        data1->setRecordSource(RecordSource());
         data1->refresh();
     }
 }

@@ -91,7 +91,7 @@ MainMenu::~MainMenu()
 
 void MainMenu::load()
 {
-    openProgramData(m_data1, QStringLiteral("REP"));
+    openProgramData(m_data1, RecordSource::of(QStringLiteral("REP")));
     // A file that cannot take what the clerk types is said now, not at the
     // first record stored.
     m_data1->database()->requireWritable();
@@ -218,7 +218,7 @@ void MainMenu::estiradClick()
         // The menu lets go of the file while it is replaced, then reads REP
         // again from whichever file is in place.
         importFromWindows(this, [this] { m_data1->close(); });
-        openProgramData(m_data1, QStringLiteral("REP"));
+        openProgramData(m_data1, RecordSource::of(QStringLiteral("REP")));
     });
 }
 

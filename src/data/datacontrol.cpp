@@ -76,28 +76,56 @@ void Recordset::clear()
     m_lostToken.clear();
 }
 
-void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
+// The WHERE and ORDER BY of a record source, written here from its typed
+// parts: names as the table spells them (an unknown one is refused by name),
+// values bound. Whole numbers in a list are written as numbers, which no
+// text can change and no limit on bound values cuts short.
+static QString selection(const RecordSource &source, const QStringList &columns, QVariantList &bound)
 {
-    // A record source is a table (or view) name, or one of the program's own
-    // "select * from Table ..." texts; only the keys are read here.
-    static const QRegularExpression selectAll(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression bareName(QStringLiteral("^\\s*(\\w+)\\s*$"));
-
-    QString table, rest;
-    bool sortKeys = false;
-    if (const auto m = selectAll.match(source); m.hasMatch()) {
-        table = m.captured(1);
-        rest = m.captured(2);
-    } else if (const auto b = bareName.match(source); b.hasMatch()) {
-        table = b.captured(1);
-        // No ORDER BY: the engine may then read the keys from its smallest
-        // index instead of every page of the table; they are sorted below.
-        sortKeys = true;
-    } else {
-        throw EngineError(QStringLiteral("مصدر بيانات غير صالح: %1").arg(source));
+    const auto real = [&](const QString &name) {
+        for (const QString &c : columns)
+            if (c.compare(name, Qt::CaseInsensitive) == 0)
+                return quoted(c);
+        throw EngineError(QStringLiteral("الحقل %1 غير موجود في الجدول %2").arg(name, source.table));
+    };
+    QString sql;
+    if (source.isFiltered()) {
+        const QString column = real(source.filterColumn);
+        if (source.between) {
+            sql = QStringLiteral(" WHERE %1 BETWEEN ? AND ?").arg(column);
+            bound << source.between->first << source.between->second;
+        } else if (source.oneOf.isEmpty()) {
+            sql = QStringLiteral(" WHERE 1=0");
+        } else {
+            QStringList items;
+            for (const QVariant &v : source.oneOf) {
+                const int type = v.typeId();
+                if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt
+                    || type == QMetaType::ULongLong) {
+                    items << QString::number(v.toLongLong());
+                } else {
+                    items << QStringLiteral("?");
+                    bound << v;
+                }
+            }
+            sql = QStringLiteral(" WHERE %1 IN (%2)").arg(column, items.join(u','));
+        }
     }
+    QStringList order;
+    for (const QString &c : source.order)
+        order << real(c);
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(u',');
+    return sql;
+}
+
+void Recordset::load(const std::shared_ptr<Database> &db, const RecordSource &source)
+{
+    // Only the keys are read here. Without a filter or an order the engine
+    // may read them from its smallest index instead of every page of the
+    // table; they are sorted below.
+    const QString table = source.table;
+    const bool sortKeys = !source.isFiltered() && source.order.isEmpty();
     // A re-read of the same table keeps what it knows of the table's columns.
     const bool known = db == m_db && table.compare(m_table, Qt::CaseInsensitive) == 0;
     QStringList columns = m_columns;
@@ -131,11 +159,15 @@ void Recordset::load(const std::shared_ptr<Database> &db, const QString &source)
     // the same moment: a store names it, so nothing read before a replace
     // is written after it.
     static const QString generationSql = QStringLiteral("(SELECT \"Generation\" FROM \"RecordsGeneration\")");
+    QVariantList bound;
     const QString keySql = QStringLiteral("SELECT ID%1 FROM %2%3")
-                               .arg(hasGeneration ? QStringLiteral(", ") + generationSql : QString(), quoted(table), rest);
+                               .arg(hasGeneration ? QStringLiteral(", ") + generationSql : QString(), quoted(table),
+                                    selection(source, columns, bound));
     std::vector<qint64> keys;
     std::optional<qint64> generation;
     auto st = db->prepare(keySql);
+    for (int i = 0; i < bound.size(); ++i)
+        st.bind(i + 1, bound.at(i));
     while (st.step()) {
         keys.push_back(st.value(0).toLongLong());
         if (hasGeneration && !generation)

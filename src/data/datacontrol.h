@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/recordsource.h"
 
 #include <QObject>
 #include <QHash>
@@ -104,7 +105,7 @@ public:
 
 private:
     friend class DataControl;
-    void load(const std::shared_ptr<Database> &db, const QString &source);
+    void load(const std::shared_ptr<Database> &db, const RecordSource &source);
     void clear();
     void commitPending();
     void readCurrent();
@@ -180,8 +181,8 @@ public:
     QString connect() const { return m_connect; }
     void setDatabaseName(const QString &path) { m_databaseName = path; }
     QString databaseName() const { return m_databaseName; }
-    void setRecordSource(const QString &source) { m_recordSource = source; }
-    QString recordSource() const { return m_recordSource; }
+    void setRecordSource(const RecordSource &source) { m_recordSource = source; }
+    const RecordSource &recordSource() const { return m_recordSource; }
 
     // Stores what is pending, opens the file if needed and runs the record
     // source; the first row becomes current. Empty name and source release
@@ -206,6 +207,6 @@ private:
     std::shared_ptr<Database> m_db;
     QString m_connect;
     QString m_databaseName;
-    QString m_recordSource;
+    RecordSource m_recordSource;
     Recordset m_rs;
 };

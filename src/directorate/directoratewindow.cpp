@@ -51,7 +51,7 @@ DirectorateWindow::~DirectorateWindow()
 void DirectorateWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
-    openProgramData(m_data1, u"SchoolDa"_s);
+    openProgramData(m_data1, RecordSource::of(u"SchoolDa"_s));
     keepARow();
     new BoundText(ui->Text1, m_data1, u"Edara"_s);
     new BoundText(ui->Text7, m_data1, u"SchoolMoaftha"_s);

@@ -38,14 +38,13 @@ using namespace EmployeeTexts;
 
 namespace {
 
-const QString kTitleOrdering = QStringLiteral("select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
+const QStringList kWithinTitle = {QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"),
+                                  QStringLiteral("DateMoahal")};
+const RecordSource kStaff = RecordSource::of(QStringLiteral("Data2009"));
+const RecordSource kTitleOrdering = kStaff.orderedBy(QStringList{QStringLiteral("TitelIn")} + kWithinTitle);
 // By the stored Arabic dictionary key of the name, not by its bytes.
-const QString kAlphabeticalOrdering = QStringLiteral("select * from Data2009 order by NameKey, ID");
-const QString kSingleTitleHead = QStringLiteral("select * from Data2009 where TitelIn = ");
-const QString kSingleTitleTail = QStringLiteral(" order by Kind,JopJop,Daraga,DateMoahal");
+const RecordSource kAlphabeticalOrdering = kStaff.orderedBy({QStringLiteral("NameKey"), QStringLiteral("ID")});
 // The records the check would hold, in the title ordering's order.
-const QString kReviewHead = QStringLiteral("select * from Data2009 where ID in (");
-const QString kReviewTail = QStringLiteral(") order by TitelIn,Kind,JopJop,Daraga,DateMoahal");
 
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
@@ -154,7 +153,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         m_timer1->start();
 
         const QString folder = platform().programFolder();
-        openProgramData(Data1, QStringLiteral("Data2009"));
+        openProgramData(Data1, kStaff);
         // The duplicate test as the ID is typed cannot see another clerk
         // typing the same ID at the same moment; the store itself checks again.
         Data1->recordset().setUniqueField(QStringLiteral("Num14"), kMsgDuplicateId);
@@ -177,7 +176,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         };
         for (const auto &[control, source] : lookups) {
             control->setDatabaseName(databasePath(folder));
-            control->setRecordSource(source);
+            control->setRecordSource(RecordSource::of(source));
         }
 
         Navigator::sizeAndCentre(this, 12825, 9285);
@@ -192,9 +191,9 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
                 control->refresh();
         // A file without the duplicate source is refused now, by name, not
         // found out later by a duplicate test that quietly lets every ID in.
-        if (!Data1->database()->hasTable(Data12->recordSource()))
+        if (!Data1->database()->hasTable(Data12->recordSource().table))
             throw EngineError(QStringLiteral("الجدول %1 غير موجود في ملف قاعدة البيانات %2")
-                                  .arg(Data12->recordSource(), shownPath(databasePath(folder))));
+                                  .arg(Data12->recordSource().table, shownPath(databasePath(folder))));
     });
     m_chooser->setText(kChooserPrompt);
 
@@ -459,11 +458,13 @@ void EmployeeWindow::SortData1()
         // A text that names no title has no number: the ordering in force stays.
         static const QRegularExpression integer(QStringLiteral("^-?[0-9]+$"));
         const QString number = ui->Text18->text();
-        if (!integer.match(number).hasMatch())
+        bool whole = false;
+        const qint64 title = number.toLongLong(&whole);
+        if (!integer.match(number).hasMatch() || !whole)
             return;
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
         setReviewing(false);
-        Data1->setRecordSource(kSingleTitleHead + number + kSingleTitleTail);
+        Data1->setRecordSource(kStaff.where(QStringLiteral("TitelIn"), {title}).orderedBy(kWithinTitle));
         Data1->refresh();
         setPairCaption(ui->Label34, ui->Label33, m_chooser->text());
         pos();
@@ -801,7 +802,7 @@ void EmployeeWindow::duplicateTest()
                 return;
         }
         auto query = db->prepare(
-            QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(Data12->recordSource()));
+            QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(Data12->recordSource().table));
         query.bind(1, id);
         query.bind(2, own);
         if (query.step()) {
@@ -848,7 +849,7 @@ QString EmployeeWindow::searchMissText(const QString &id) const
 {
     QString text = kMsgSearchMiss.arg(id);
     // A list of some records only may leave out the one asked for.
-    const bool part = m_reviewing || Data1->recordSource().startsWith(kSingleTitleHead);
+    const bool part = m_reviewing || Data1->recordSource().filterColumn == QStringLiteral("TitelIn");
     if (part) {
         auto st = Data1->database()->prepare(QStringLiteral("SELECT 1 FROM Data2009 WHERE Num14 = ? LIMIT 1"));
         st.bind(1, id);
@@ -987,11 +988,10 @@ void EmployeeWindow::setReviewing(bool reviewing)
 
 void EmployeeWindow::showReviewList()
 {
-    QStringList ids;
+    QVariantList ids;
     for (const HeldRecord &r : heldRecords(*Data1->database(), true))
-        ids << QString::number(r.id);
-    // "IN ()" is not SQL every engine reads; "IN (NULL)" matches nothing everywhere.
-    Data1->setRecordSource(kReviewHead + (ids.isEmpty() ? QStringLiteral("NULL") : ids.join(u',')) + kReviewTail);
+        ids << r.id;
+    Data1->setRecordSource(kTitleOrdering.where(QStringLiteral("ID"), ids));
     Data1->refresh();
     setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(ids.size()));
 }

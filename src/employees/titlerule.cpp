@@ -16,17 +16,19 @@ TitleRule titleRule(const QString &titleText)
     return rule;
 }
 
+namespace {
+RecordSource jobs() { return RecordSource::of(QStringLiteral("JopS")).orderedBy({QStringLiteral("NjopS")}); }
+RecordSource cadre() { return RecordSource::of(QStringLiteral("JKader")).orderedBy({QStringLiteral("KAS")}); }
+} // namespace
+
 ListSources narrowedSources(TitleRule::Lists lists)
 {
     if (lists == TitleRule::Lists::Administrators)
-        return {QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"),
-                QStringLiteral("select * from JKader where KAS =0 order by KAS")};
-    return {QStringLiteral("select * from JopS where NjopS Between 1 and 71 order by NjopS"),
-            QStringLiteral("select * from JKader where KAS Between 1 and 46 order by KAS")};
+        return {jobs().whereBetween(QStringLiteral("NjopS"), 65, 71), cadre().where(QStringLiteral("KAS"), {0})};
+    return {jobs().whereBetween(QStringLiteral("NjopS"), 1, 71), cadre().whereBetween(QStringLiteral("KAS"), 1, 46)};
 }
 
 ListSources widenedSources()
 {
-    return {QStringLiteral("select * from JopS where NjopS Between 0 and 100 order by NjopS"),
-            QStringLiteral("select * from JKader where KAS Between 1 and 46 order by KAS")};
+    return {jobs().whereBetween(QStringLiteral("NjopS"), 0, 100), cadre().whereBetween(QStringLiteral("KAS"), 1, 46)};
 }

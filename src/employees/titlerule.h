@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/recordsource.h"
+
 #include <QString>
 
 // Which job and cadre lists a list title offers and whether the
@@ -18,8 +20,9 @@ TitleRule titleRule(const QString &titleText);
 // The record sources of the job (Data4) and cadre (Data11) lists.
 struct ListSources
 {
-    QString jobs;
-    QString cadre;
+    RecordSource jobs;
+    RecordSource cadre;
+    bool operator==(const ListSources &) const = default;
 };
 ListSources narrowedSources(TitleRule::Lists lists);
 ListSources widenedSources();

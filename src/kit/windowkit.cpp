@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-void openProgramData(DataControl *data, const QString &recordSource)
+void openProgramData(DataControl *data, const RecordSource &recordSource)
 {
     const QString folder = platform().programFolder();
     data->setConnect(connectString(folder));

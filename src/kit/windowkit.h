@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/recordsource.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -11,7 +13,7 @@ class QWidget;
 
 // Opens a window's first data control on the program's database with the
 // password and the given record source.
-void openProgramData(DataControl *data, const QString &recordSource);
+void openProgramData(DataControl *data, const RecordSource &recordSource);
 
 // Runs a window's load step under the default error handling. When it
 // fails (for whatever reason, a locked or read-only file too), the error has

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(menu->isVisible());
         // A window opening now reads the imported records.
         auto staff = std::make_unique<DataControl>(nullptr, u"Data1"_s);
-        openProgramData(staff.get(), u"select * from Data2009 order by name"_s);
+        openProgramData(staff.get(), RecordSource::of(u"Data2009"_s).orderedBy({u"name"_s}));
         QCOMPARE(staff->recordset().recordCount(), 40);
     }
 

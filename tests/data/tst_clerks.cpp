@@ -18,12 +18,12 @@ namespace {
 // One clerk's program: a data control over the staff on the clerk's own connection.
 struct Clerk
 {
-    explicit Clerk(const QString &uri, const QString &source = u"select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"_s)
+    explicit Clerk(const QString &uri, const RecordSource &source = RecordSource::of(u"Data2009"_s).orderedBy({u"TitelIn"_s, u"Kind"_s, u"JopJop"_s, u"Daraga"_s, u"DateMoahal"_s}))
     {
         dc.setDatabaseName(uri);
         dc.setRecordSource(source);
         dc.refresh();
-        if (source.contains(u"Data2009"_s))
+        if (source.table == u"Data2009"_s)
             dc.recordset().setUniqueField(u"Num14"_s, u"هذا الرقم موجود من قبل"_s);
     }
     Recordset &rs() { return dc.recordset(); }
@@ -270,7 +270,7 @@ private slots:
     // The directorate's record follows the same rule.
     void directorateRecord()
     {
-        Clerk a(clerk1, u"SchoolDa"_s), b(clerk2, u"SchoolDa"_s);
+        Clerk a(clerk1, RecordSource::of(u"SchoolDa"_s)), b(clerk2, RecordSource::of(u"SchoolDa"_s));
         a.rs().setField(u"Edara"_s, u"إدارة الشروق"_s);
         a.dc.updateRecord();
         answer(ConflictChoice::KeepTheirs);

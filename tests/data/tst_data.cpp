@@ -63,7 +63,7 @@ private slots:
         DataControl dc(nullptr, QStringLiteral("Data1"));
         dc.setConnect(connectString(dir.path()));
         dc.setDatabaseName(path);
-        dc.setRecordSource(QStringLiteral("REP"));
+        dc.setRecordSource(RecordSource::of(QStringLiteral("REP")));
         dc.refresh();
         QVERIFY(dc.isOpen());
     }
@@ -85,7 +85,7 @@ private slots:
         DataControl dc(nullptr, QStringLiteral("Data1"));
         dc.setConnect(connectString(f.folder()));
         dc.setDatabaseName(f.dbPath());
-        dc.setRecordSource(QStringLiteral("REP"));
+        dc.setRecordSource(RecordSource::of(QStringLiteral("REP")));
         if (kind == QLatin1String("password")) {
             dc.setConnect(QStringLiteral(";Pwd=wrong"));
         } else if (kind == QLatin1String("plain")) {
@@ -96,7 +96,7 @@ private slots:
         } else if (kind == QLatin1String("missing")) {
             QFile::remove(f.dbPath());
         } else {
-            dc.setRecordSource(QStringLiteral("NoSuchTable"));
+            dc.setRecordSource(RecordSource::of(QStringLiteral("NoSuchTable")));
         }
         try {
             dc.refresh();
@@ -112,7 +112,7 @@ private slots:
         DataFixture f;
         for (const char *n : {"أ", "ب", "ج"})
             f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
-        auto dc = f.control(QStringLiteral("select * from Data2009 order by name"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")).orderedBy({QStringLiteral("name")}));
         Recordset &rs = dc->recordset();
         QCOMPARE(rs.recordCount(), 3);
         QVERIFY(!rs.bof() && !rs.eof());
@@ -131,7 +131,7 @@ private slots:
     void emptySourceRaisesOnMoves()
     {
         DataFixture f;
-        auto dc = f.control(QStringLiteral("select * from Data2009 where TitelIn = 9999 order by Kind"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")).where(QStringLiteral("TitelIn"), {9999}).orderedBy({QStringLiteral("Kind")}));
         Recordset &rs = dc->recordset();
         QCOMPARE(rs.recordCount(), 0);
         QVERIFY(rs.bof() && rs.eof());
@@ -148,7 +148,7 @@ private slots:
         DataFixture f;
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}, {QStringLiteral("Num14"), QStringLiteral("01234567890123")}});
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ب")}, {QStringLiteral("Num14"), QStringLiteral("1234567890123")}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         Recordset &rs = dc->recordset();
         rs.findFirst(QStringLiteral("Num14"), QStringLiteral("1234567890123"));
         QVERIFY(!rs.noMatch());
@@ -174,7 +174,7 @@ private slots:
         DataFixture f;
         const qint64 first = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("قديم")}, {QStringLiteral("Num14"), QStringLiteral("1")}});
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("ثان")}, {QStringLiteral("Num14"), QStringLiteral("2")}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         auto fire = [&] {
             if (trigger == QLatin1String("move")) dc->recordset().moveNext();
             else if (trigger == QLatin1String("find")) dc->recordset().findFirst(QStringLiteral("Num14"), QStringLiteral("2"));
@@ -203,7 +203,7 @@ private slots:
     {
         DataFixture f;
         f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أ")}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         Recordset &rs = dc->recordset();
         rs.addNew();
         QVERIFY(rs.hasCurrent());
@@ -228,10 +228,10 @@ private slots:
     void emptyNameAndSourceReleaseTheFile()
     {
         DataFixture f;
-        auto dc = f.control(QStringLiteral("REP"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("REP")));
         QVERIFY(dc->isOpen());
         dc->setDatabaseName(QString());
-        dc->setRecordSource(QString());
+        dc->setRecordSource(RecordSource());
         dc->refresh();
         QVERIFY(!dc->isOpen());
         QVERIFY_THROWS_EXCEPTION(EngineError, dc->recordset());
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(QFile::rename(f.dbPath(), f.dbPath() + QStringLiteral(".old")));
         QVERIFY(QFile::copy(f.dbPath() + QStringLiteral(".old"), f.dbPath()));
         dc->setDatabaseName(f.dbPath());
-        dc->setRecordSource(QStringLiteral("rep"));
+        dc->setRecordSource(RecordSource::of(QStringLiteral("rep")));
         dc->refresh();
         QCOMPARE(dc->recordset().recordCount(), 1);
     }
@@ -299,7 +299,7 @@ private slots:
         std::unique_ptr<HeldLock> held;
         std::unique_ptr<ReadOnly> readOnly;
 
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         auto db = dc->database();
         std::function<void()> act = [&] {
             dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("جديد"));
@@ -317,7 +317,7 @@ private slots:
             readOnly = std::make_unique<ReadOnly>(kind == QLatin1String("folder") ? f.folder() : f.dbPath());
             if (!readOnly->ok())
                 QSKIP("this machine cannot make a file read-only for this user (no chattr +i)");
-            dc = f.control(QStringLiteral("Data2009"));
+            dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
             db = dc->database();
         } else if (kind == QLatin1String("full")) {
             // The engine's own ceiling on the file's pages is a disk that is full for it.
@@ -338,7 +338,7 @@ private slots:
             file.write(QByteArray(4096, '\x5a'));
             file.close();
             act = [&] {
-                dc = f.control(QStringLiteral("Data2009"));
+                dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
                 dc->recordset().preload({QStringLiteral("Name"), QStringLiteral("Moahal")});
             };
         }
@@ -375,7 +375,7 @@ private slots:
         f.closeDb();
         Database::setBusyTimeout(100);
         auto restore = qScopeGuard([] { Database::setBusyTimeout(5000); });
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         Recordset &rs = dc->recordset();
         rs.setField(QStringLiteral("Name"), QStringLiteral("معدل"));
         {
@@ -418,7 +418,7 @@ private slots:
             work();
             return clock.elapsed();
         };
-        QVERIFY(briefly([&] { dc = f.control(QStringLiteral("Data2009")); }) >= 300);
+        QVERIFY(briefly([&] { dc = f.control(RecordSource::of(QStringLiteral("Data2009"))); }) >= 300);
         dc->recordset().setField(QStringLiteral("Name"), QStringLiteral("بعد انتظار"));
         QVERIFY(briefly([&] { dc->updateRecord(); }) >= 300);
         QVERIFY(!dc->recordset().isDirty());

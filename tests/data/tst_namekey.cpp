@@ -68,7 +68,7 @@ QStringList muddled()
 
 QStringList namesInOrder(DataFixture &f)
 {
-    auto dc = f.control(u"select * from Data2009 order by NameKey"_s);
+    auto dc = f.control(RecordSource::of(u"Data2009"_s).orderedBy({u"NameKey"_s}));
     Recordset &rs = dc->recordset();
     QStringList names;
     for (int i = 0; i < rs.recordCount(); ++i)
@@ -171,7 +171,7 @@ private slots:
     {
         DataFixture f;
         f.addEmployee({{u"Name"_s, u"مصطفى كامل"_s}});
-        auto dc = f.control(u"select * from Data2009 order by NameKey"_s);
+        auto dc = f.control(RecordSource::of(u"Data2009"_s).orderedBy({u"NameKey"_s}));
         Recordset &rs = dc->recordset();
         rs.setField(u"Name"_s, u"يوسف منصور"_s);
         dc->updateRecord();

@@ -28,7 +28,7 @@ QStringList namesInOrder(DataControl &dc)
     return names;
 }
 
-std::unique_ptr<DataControl> control(const QString &location, const QString &source)
+std::unique_ptr<DataControl> control(const QString &location, const RecordSource &source)
 {
     auto dc = std::make_unique<DataControl>();
     dc->setDatabaseName(location);
@@ -173,7 +173,7 @@ private slots:
         QString clerkUri = clerk;
         clerkUri.replace(u"velmora_owner@"_s, u"clerk1@"_s);
 
-        auto dc = control(clerkUri, u"select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"_s);
+        auto dc = control(clerkUri, RecordSource::of(u"Data2009"_s).orderedBy({u"TitelIn"_s, u"Kind"_s, u"JopJop"_s, u"Daraga"_s, u"DateMoahal"_s}));
         Recordset &rs = dc->recordset();
         QCOMPARE(rs.recordCount(), inDictionaryOrder.size());
         rs.moveLast();
@@ -206,9 +206,9 @@ private slots:
     {
         DataFixture f;
         const QString uri = serverWithStaff(f);
-        auto fileOrder = f.control(u"select * from Data2009 order by NameKey, ID"_s);
+        auto fileOrder = f.control(RecordSource::of(u"Data2009"_s).orderedBy({u"NameKey"_s, u"ID"_s}));
         QCOMPARE(namesInOrder(*fileOrder), inDictionaryOrder);
-        auto dc = control(uri, u"select * from Data2009 order by NameKey, ID"_s);
+        auto dc = control(uri, RecordSource::of(u"Data2009"_s).orderedBy({u"NameKey"_s, u"ID"_s}));
         QCOMPARE(namesInOrder(*dc), inDictionaryOrder);
     }
 
@@ -349,7 +349,7 @@ private slots:
     {
         DataFixture f;
         const QString uri = serverWithStaff(f);
-        auto dc = control(uri, u"Data2009"_s);
+        auto dc = control(uri, RecordSource::of(u"Data2009"_s));
         Recordset &rs = dc->recordset();
         const qint64 id = rs.keyAt(0);
         rs.setField(u"Tel"_s, u"0100"_s);

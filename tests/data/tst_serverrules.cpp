@@ -257,7 +257,7 @@ private slots:
             DataControl dc;
             dc.setConnect(connectString(f.folder()));
             dc.setDatabaseName(where);
-            dc.setRecordSource(u"Data2009"_s);
+            dc.setRecordSource(RecordSource::of(u"Data2009"_s));
             dc.refresh();
             Recordset &rs = dc.recordset();
             rs.setUniqueField(u"Num14"_s, u"هذا الرقم موجود من قبل"_s);

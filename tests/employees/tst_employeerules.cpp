@@ -144,15 +144,15 @@ void TestEmployeeRules::title()
 void TestEmployeeRules::listSources()
 {
     QCOMPARE(narrowedSources(TitleRule::Lists::Administrators).jobs,
-             u"select * from JopS where NjopS Between 65 and 71 order by NjopS"_s);
+             RecordSource::of(u"JopS"_s).orderedBy({u"NjopS"_s}).whereBetween(u"NjopS"_s, 65, 71));
     QCOMPARE(narrowedSources(TitleRule::Lists::Administrators).cadre,
-             u"select * from JKader where KAS =0 order by KAS"_s);
+             RecordSource::of(u"JKader"_s).orderedBy({u"KAS"_s}).where(u"KAS"_s, {0}));
     QCOMPARE(narrowedSources(TitleRule::Lists::Normal).jobs,
-             u"select * from JopS where NjopS Between 1 and 71 order by NjopS"_s);
+             RecordSource::of(u"JopS"_s).orderedBy({u"NjopS"_s}).whereBetween(u"NjopS"_s, 1, 71));
     QCOMPARE(narrowedSources(TitleRule::Lists::Normal).cadre,
-             u"select * from JKader where KAS Between 1 and 46 order by KAS"_s);
-    QCOMPARE(widenedSources().jobs, u"select * from JopS where NjopS Between 0 and 100 order by NjopS"_s);
-    QCOMPARE(widenedSources().cadre, u"select * from JKader where KAS Between 1 and 46 order by KAS"_s);
+             RecordSource::of(u"JKader"_s).orderedBy({u"KAS"_s}).whereBetween(u"KAS"_s, 1, 46));
+    QCOMPARE(widenedSources().jobs, RecordSource::of(u"JopS"_s).orderedBy({u"NjopS"_s}).whereBetween(u"NjopS"_s, 0, 100));
+    QCOMPARE(widenedSources().cadre, RecordSource::of(u"JKader"_s).orderedBy({u"KAS"_s}).whereBetween(u"KAS"_s, 1, 46));
 }
 
 void TestEmployeeRules::qualification_data()

@@ -423,7 +423,7 @@ void TestForm3Work::startUpEmptyTable()
     QCOMPARE(form->RecCount(), 0);
     QVERIFY(!form->timer2()->isActive());
     QCOMPARE(form->dataControl(u"Data1"_s)->recordSource(),
-             u"select * from Data2009 order by TitelIn,Kind,JopJop,Daraga,DateMoahal"_s);
+             RecordSource::of(u"Data2009"_s).orderedBy({u"TitelIn"_s, u"Kind"_s, u"JopJop"_s, u"Daraga"_s, u"DateMoahal"_s}));
 
     retype(name, fittingName(ahmed));
     QVERIFY(choose(combo(form, u"DBCombo2"_s), titleText(*fx, 5)));

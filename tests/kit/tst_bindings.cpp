@@ -33,7 +33,7 @@ private slots:
         QFETCH(bool, smaller);
         DataFixture f;
         f.addEmployee({{QStringLiteral("DateBearth"), value}, {QStringLiteral("Name"), QStringLiteral("أحمد")}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
         QLineEdit box(&window);
@@ -69,14 +69,14 @@ private slots:
     {
         DataFixture f;
         const qint64 id = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("أحمد")}, {QStringLiteral("JopJop"), 70}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         QLineEdit name;
         new BoundText(&name, dc.get(), QStringLiteral("Name"));
         QCOMPARE(name.text(), QStringLiteral("أحمد"));
 
         DataControl jobs(nullptr, QStringLiteral("Data4"));
         jobs.setDatabaseName(f.dbPath());
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
+        jobs.setRecordSource(RecordSource::of(QStringLiteral("JopS")).orderedBy({QStringLiteral("NjopS")}).whereBetween(QStringLiteral("NjopS"), 65, 71));
         jobs.refresh();
         QComboBox jobBox;
         auto *lookup = new LookupList(&jobBox, &jobs, QStringLiteral("NamejopS"), QStringLiteral("NjopS"));
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(lookup->text(), shown70);
 
         // Narrowing the list so that 70 is not offered changes nothing stored.
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS =0 order by NjopS"));
+        jobs.setRecordSource(RecordSource::of(QStringLiteral("JopS")).orderedBy({QStringLiteral("NjopS")}).where(QStringLiteral("NjopS"), {0}));
         jobs.refresh();
         QCOMPARE(lookup->text(), QString());
         name.setText(QStringLiteral("أحمد علي"));
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(f.nameAt(id), QStringLiteral("أحمد علي"));
 
         // Choosing a row stores its stored column.
-        jobs.setRecordSource(QStringLiteral("select * from JopS where NjopS Between 65 and 71 order by NjopS"));
+        jobs.setRecordSource(RecordSource::of(QStringLiteral("JopS")).orderedBy({QStringLiteral("NjopS")}).whereBetween(QStringLiteral("NjopS"), 65, 71));
         jobs.refresh();
         jobBox.setCurrentIndex(0);
         emit jobBox.activated(0);
@@ -108,7 +108,7 @@ private slots:
         DataFixture f;
         for (const char *n : {"أ", "ب", "ج"})
             f.addEmployee({{QStringLiteral("Name"), QString::fromUtf8(n)}});
-        auto dc = f.control(QStringLiteral("Data2009"));
+        auto dc = f.control(RecordSource::of(QStringLiteral("Data2009")));
         QTableView view;
         GridBinding grid(&view, dc.get(), {{QStringLiteral("الاسم"), QStringLiteral("Name")}, {QString(), QString()}});
         QSignalSpy changed(&grid, &GridBinding::rowChanged);

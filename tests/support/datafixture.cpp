@@ -92,7 +92,7 @@ qint64 DataFixture::addEmployee(const QVariantMap &fields)
     return db()->lastInsertId();
 }
 
-std::unique_ptr<DataControl> DataFixture::control(const QString &source) const
+std::unique_ptr<DataControl> DataFixture::control(const RecordSource &source) const
 {
     auto dc = std::make_unique<DataControl>(nullptr, QStringLiteral("Data1"));
     dc->setConnect(connectString(folder()));

@@ -31,7 +31,7 @@ public:
     void exec(const QString &sql, const QVariantList &values = {});
     QVariant scalar(const QString &sql, const QVariantList &values = {});
     // A data control over the fixture's file, refreshed on `source`.
-    std::unique_ptr<DataControl> control(const QString &source) const;
+    std::unique_ptr<DataControl> control(const RecordSource &source) const;
     QString nameAt(qint64 id) { return scalar(QStringLiteral("SELECT Name FROM Data2009 WHERE ID=?"), {id}).toString(); }
     // Adds an employee; returns its ID. Fields not given stay empty.
     qint64 addEmployee(const QVariantMap &fields);

@@ -55,7 +55,7 @@ ReportsWindow::~ReportsWindow()
 void ReportsWindow::load()
 {
     Navigator::sizeAndCentre(this, widthTwips, heightTwips);
-    openProgramData(m_data1, u"TopTitel"_s);
+    openProgramData(m_data1, RecordSource::of(u"TopTitel"_s));
     // Unbound: the chooser stores nothing, it only names the title.
     m_titles = new LookupList(ui->DBCombo1, m_data1, u"Titel"_s, u"Num"_s);
     ui->DBCombo1->setCurrentIndex(-1);
