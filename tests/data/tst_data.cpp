@@ -143,6 +143,34 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Data2009")).toInt(), 0);
     }
 
+    // A typed source's filter: values are values (a quote matches itself),
+    // a long list of keys is not cut at any bound-value limit, a range takes
+    // its ends, an unknown column is refused by name, an empty list has no row.
+    void typedSourceFilters()
+    {
+        DataFixture f;
+        QVariantList keys;
+        for (int i = 0; i < 1200; ++i)
+            keys << f.addEmployee({{QStringLiteral("Name"), QStringLiteral("م%1").arg(i)}, {QStringLiteral("TitelIn"), i % 3}});
+        const qint64 quoted = f.addEmployee({{QStringLiteral("Name"), QStringLiteral("' OR '1'='1")}, {QStringLiteral("TitelIn"), 7}});
+        const RecordSource staff = RecordSource::of(QStringLiteral("Data2009"));
+        const auto count = [&](const RecordSource &s) { return f.control(s)->recordset().recordCount(); };
+        QCOMPARE(count(staff.where(QStringLiteral("ID"), keys)), 1200);
+        QCOMPARE(count(staff.where(QStringLiteral("name"), {QStringLiteral("' OR '1'='1")})), 1);
+        QCOMPARE(count(staff.where(QStringLiteral("Name"), {QStringLiteral("x' OR '1'='1")})), 0);
+        QCOMPARE(count(staff.where(QStringLiteral("ID"), {})), 0);
+        QCOMPARE(count(staff.whereBetween(QStringLiteral("TitelIn"), 1, 2)), 800);
+        auto last = f.control(staff.where(QStringLiteral("TitelIn"), {7, 0}).orderedBy({QStringLiteral("TitelIn")}));
+        last->recordset().moveLast();
+        QCOMPARE(last->recordset().keyAt(last->recordset().absolutePosition()), quoted);
+        try {
+            f.control(staff.orderedBy({QStringLiteral("NoSuchField")}));
+            QFAIL("an unknown column was accepted");
+        } catch (const EngineError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("NoSuchField")));
+        }
+    }
+
     void findFirstBindsTheValue()
     {
         DataFixture f;
