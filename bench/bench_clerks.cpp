@@ -55,11 +55,12 @@ int session(const QString &uri, int seconds, quint32 seed, const QString &out)
     Tally t;
     QFile log(out);
     log.open(QIODevice::WriteOnly);
-    setNoticeHandler([](const QString &) {});
-    setConflictQuestion([&](const RecordConflict &) {
+    FakeDataAsks asks;
+    asks.onNotice = [](const QString &) {};
+    asks.conflictQuestion = [&](const RecordConflict &) {
         ++t.conflicts; // told; the clerk keeps the other's record
         return ConflictChoice::KeepTheirs;
-    });
+    };
     DataControl dc;
     dc.setDatabaseName(uri);
     dc.setRecordSource(RecordSource::of(QStringLiteral("Data2009")).orderedBy({QStringLiteral("TitelIn"), QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"), QStringLiteral("DateMoahal")}));
@@ -70,14 +71,14 @@ int session(const QString &uri, int seconds, quint32 seed, const QString &out)
     // again a few times as a clerk would; records replaced meanwhile are
     // read again at once.
     int failuresInARow = 0;
-    setStoreFailureQuestion([&](const QString &question) {
+    asks.storeFailureQuestion = [&](const QString &question) {
         const bool aside = question.contains(QStringLiteral("استبدل")) || ++failuresInARow > 5;
         if (aside) {
             ++t.setAside;
             failuresInARow = 0;
         }
         return aside;
-    });
+    };
     // Until the store went through (or was set aside): what a clerk who
     // is told "not stored" does.
     auto store = [&] {

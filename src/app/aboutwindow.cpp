@@ -65,8 +65,8 @@ AboutWindow::AboutWindow(QWidget *parent)
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(8000);
-    connect(m_timer1, &QTimer::timeout, this, &AboutWindow::timer1Tick);
-    connect(m_timer2, &QTimer::timeout, this, &AboutWindow::timer2Tick);
+    connect(m_timer1, &QTimer::timeout, this, &AboutWindow::scrollCredits);
+    connect(m_timer2, &QTimer::timeout, this, &AboutWindow::showNextPicture);
 
     guarded([this] {
         Navigator::sizeAndCentre(this, windowWidthTwips, windowHeightTwips);
@@ -93,7 +93,7 @@ ImageBox *AboutWindow::picture() const
     return ui->FXImage1;
 }
 
-void AboutWindow::timer1Tick()
+void AboutWindow::scrollCredits()
 {
     guarded([this] {
         if (m_creditsLeft < windowWidthTwips)
@@ -104,7 +104,7 @@ void AboutWindow::timer1Tick()
     });
 }
 
-void AboutWindow::timer2Tick()
+void AboutWindow::showNextPicture()
 {
     guarded([this] {
         static const QStringList cycle = {QStringLiteral("Dravik1.jpg"), QStringLiteral("Solvey1.jpg"),
@@ -115,7 +115,7 @@ void AboutWindow::timer2Tick()
     });
 }
 
-void AboutWindow::label1Click()
+void AboutWindow::backToMenu()
 {
     guarded([this] { Navigator::switchTo(this, QStringLiteral("Form1")); });
 }
@@ -125,7 +125,7 @@ bool AboutWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui->Label1 && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && ui->Label1->rect().contains(mouse->position().toPoint())) {
-            label1Click();
+            backToMenu();
             return true;
         }
     }

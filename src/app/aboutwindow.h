@@ -30,9 +30,10 @@ public:
     explicit AboutWindow(QWidget *parent = nullptr);
     ~AboutWindow() override;
 
-    void timer1Tick(); // credits, every 40 ms
-    void timer2Tick(); // picture, every 8 s
-    void label1Click(); // the close mark
+    // The handlers, each named for what it does (the form's handler beside it).
+    void scrollCredits();   // Timer1_Timer, every 40 ms
+    void showNextPicture(); // Timer2_Timer, every 8 s
+    void backToMenu();      // Label1_Click: the close mark
 
     static QString versionLine(); // "Velmora – الإصدار 1.0.0"
 
@@ -50,3 +51,6 @@ private:
     QTimer *m_timer2 = nullptr;
     int m_creditsLeft = -7815; // twips, kept exact so the wrap lands where designed
 };
+
+// The window form4 as Navigator makes it (registered by registerProgramWindows()).
+QWidget *createAboutWindow();

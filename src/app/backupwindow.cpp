@@ -7,6 +7,7 @@
 #include "data/serverlocation.h"
 #include "data/datacontrol.h"
 #include "data/engineerror.h"
+#include "data/filereplace.h"
 #include "kit/lookfont.h"
 #include "kit/navigator.h"
 #include "kit/platform.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -90,28 +90,27 @@ void copyFileSafely(const QString &source, const QString &target)
     if (!in.open(QIODevice::ReadOnly))
         copyFailed(source, target, QStringLiteral("لا يمكن قراءة الملف."));
 
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
+    // A copy the clerk made read-only is left as it is.
+    const QFileInfo existing(target);
+    FileReplace file(target);
+    if ((existing.exists() && !existing.isWritable()) || !file.create())
+        copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+    QFile out(file.temporaryPath());
     if (!out.open(QIODevice::WriteOnly))
         copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
-    // The copy holds the office's records under the same key: only its owner
-    // reads it, whatever an older copy allowed.
-    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        out.cancelWriting();
-        copyFailed(source, target, QStringLiteral("لا يمكن ضبط صلاحيات النسخة."));
-    }
     QByteArray block;
     while (!(block = in.read(1 << 20)).isEmpty()) {
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
+        if (out.write(block) != block.size())
             copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
-        }
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError)
         copyFailed(source, target, QStringLiteral("لا يمكن قراءة الملف."));
-    }
-    if (!out.commit())
+    if (!out.flush())
+        copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
+    out.close();
+    // The copy holds the office's records under the same key: only its owner
+    // reads it, whatever an older copy allowed.
+    if (!file.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         copyFailed(source, target, QStringLiteral("لا يمكن الكتابة في مكان النسخة."));
 }
 
@@ -132,7 +131,7 @@ BackupWindow::BackupWindow(QWidget *parent)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(700);
-    connect(m_timer1, &QTimer::timeout, this, &BackupWindow::timer1Tick);
+    connect(m_timer1, &QTimer::timeout, this, &BackupWindow::copyThenReturn);
 
     guarded([this] {
         Navigator::sizeAndCentre(this, 4680, 1965);
@@ -146,7 +145,7 @@ BackupWindow::~BackupWindow()
     delete ui;
 }
 
-void BackupWindow::timer1Tick()
+void BackupWindow::copyThenReturn()
 {
     guarded([this] {
         releaseMenuConnection();

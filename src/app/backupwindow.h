@@ -14,7 +14,7 @@ public:
     explicit BackupWindow(QWidget *parent = nullptr);
     ~BackupWindow() override;
 
-    void timer1Tick();
+    void copyThenReturn(); // Timer1_Timer: the copy at the first tick, the menu at the second
     QTimer *timer1() const { return m_timer1; }
     qint16 counter() const { return m_counter; }
 
@@ -48,3 +48,6 @@ void requireProgramDatabase(const QString &source, const QString &programFolder)
 // made from one consistent reading of it. Throws EngineError; the previous
 // copy at `target` is then untouched.
 void makeBackupCopy(const QString &programFolder, const QString &target);
+
+// The window Re as Navigator makes it (registered by registerProgramWindows()).
+QWidget *createBackupWindow();

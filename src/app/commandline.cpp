@@ -1,7 +1,10 @@
 #include "app/commandline.h"
 
 #include "app/backupwindow.h"
+#include "app/commandoutput.h"
+#include "app/datacommands.h"
 #include "app/importcommand.h"
+#include "app/interruptible.h"
 #include "data/copydatabase.h"
 #include "data/database.h"
 #include "data/databaselock.h"
@@ -9,7 +12,7 @@
 #include "kit/platform.h"
 #include "kit/progress.h"
 #include "data/engineerror.h"
-#include "reports/build/fetchedrows.h"
+#include "reports/compose/fetchedrows.h"
 #include "reports/model/reportdefinition.h"
 #include "reports/model/reportrequest.h"
 #include "reports/output/reportoutput.h"
@@ -25,12 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void say(const QString &text, FILE *to = stderr)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fputs("\n", to);
-}
 
 struct Options
 {
@@ -98,121 +95,6 @@ QString location(const QString &given)
 {
     return isServerLocation(given) ? given : QFileInfo(given).absoluteFilePath();
 }
-
-int runCopyCommand(const QString &source, bool replace, const QString &programFolder)
-{
-    const QString target = databasePath(programFolder);
-    DatabaseLock lock(target);
-    if (!lock.tryLock()) {
-        say(u"نوافذ البرنامج مفتوحة على %1؛ أغلقها ثم أعد النقل. لم يتغير شيء."_s.arg(shownLocation(target)));
-        return 1;
-    }
-    CopyOptions options;
-    options.replace = replace;
-    options.filePassword = databasePassword(programFolder);
-    options.sharedIds = [](const QString &records) {
-        say(u"سجلات تشترك في رقم قومي واحد، نقلت كما هي؛ صححها (البحث بالرقم القومي في نافذة العاملين يجدها):\n"_s + records,
-            stdout);
-    };
-    // The windows' lock above is this machine's only; the clerks at work on
-    // the server are named before their records are replaced.
-    options.beforeReplace = [&](const QStringList &clerks) { say(connectedClerksNotice(shownLocation(target), clerks), stdout); };
-    try {
-        const qint64 staff = copyDatabase(location(source), target, options);
-        say(u"نقلت سجلات المديرية (%1 سجلاً للعاملين) من %2 إلى %3."_s.arg(staff).arg(shownLocation(location(source)),
-                                                                          shownLocation(target)),
-            stdout);
-        return 0;
-    } catch (const EngineError &e) {
-        say(e.message());
-        return 1;
-    }
-}
-
-int runBackupCommand(const QString &file, bool replace, const QString &programFolder)
-{
-    const QString target = QFileInfo(file).absoluteFilePath();
-    if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !replace) {
-        say(u"الملف %1 موجود؛ لا يستبدل إلا بالخيار --replace."_s.arg(shownPath(target)));
-        return 1;
-    }
-    try {
-        makeBackupCopy(programFolder, target);
-        say(backupDoneCaption(target), stdout);
-        return 0;
-    } catch (const EngineError &e) {
-        say(e.message());
-        return 1;
-    }
-}
-
-// Ctrl+C, kill or a closed terminal during a report: the handler only
-// notes the signal; the work sees it between its rows and pages and stops
-// as the stop button stops it, so the half-written file beside the target
-// is removed by the code that made it, and the command ends with the
-// shell's status for that signal.
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void noteInterrupt(int signal)
-{
-    g_interrupted = signal;
-}
-
-class Interruptible : public ProgressListener
-{
-public:
-    Interruptible()
-    {
-        g_interrupted = 0;
-#ifdef Q_OS_UNIX
-        struct sigaction noting = {};
-        noting.sa_handler = noteInterrupt;
-        sigemptyset(&noting.sa_mask);
-        noting.sa_flags = SA_RESTART; // the work goes on to its next step
-        for (size_t i = 0; i < std::size(caught); ++i)
-            sigaction(caught[i], &noting, &m_before[i]);
-#else
-        for (size_t i = 0; i < std::size(caught); ++i)
-            m_before[i] = std::signal(caught[i], noteInterrupt);
-#endif
-        m_previous = LongWork::setListener(this);
-    }
-    ~Interruptible() override
-    {
-        LongWork::setListener(m_previous);
-        for (size_t i = 0; i < std::size(caught); ++i) {
-#ifdef Q_OS_UNIX
-            sigaction(caught[i], &m_before[i], nullptr);
-#else
-            std::signal(caught[i], m_before[i]);
-#endif
-        }
-    }
-    Interruptible(const Interruptible &) = delete;
-    Interruptible &operator=(const Interruptible &) = delete;
-
-    void begin(const QString &) override {}
-    void end() override {}
-    bool advance(qint64, qint64) override { return g_interrupted == 0; }
-
-    bool interrupted() const { return g_interrupted != 0; }
-    // What a shell reports for a command ended by the signal: 128 + its number.
-    int status() const
-    {
-        say(u"أوقف الأمر قبل تمامه، ولم يترك ملفاً ناقصاً."_s);
-        return 128 + int(g_interrupted);
-    }
-
-private:
-#ifdef Q_OS_UNIX
-    static constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction m_before[std::size(caught)] = {};
-#else
-    static constexpr int caught[] = {SIGINT, SIGTERM};
-    void (*m_before[std::size(caught)])(int) = {};
-#endif
-    ProgressListener *m_previous = nullptr;
-};
 
 CommandLine usage(const QString &what)
 {
@@ -416,7 +298,7 @@ int CommandLine::run(const QString &programFolder) const
     case Mode::Import:
         return runImportCommand(importFile, password, replace, programFolder);
     case Mode::Copy:
-        return runCopyCommand(copyFrom, replace, programFolder);
+        return runCopyCommand(location(copyFrom), replace, programFolder);
     case Mode::Backup:
         return runBackupCommand(backup, replace, programFolder);
     case Mode::Select:

@@ -32,8 +32,8 @@ FontWindow::FontWindow(QWidget *parent)
     // The restart follows a fixed timeline; coarse timers may drift by 5 %.
     m_timer1->setTimerType(Qt::PreciseTimer);
     m_timer2->setTimerType(Qt::PreciseTimer);
-    connect(m_timer1, &QTimer::timeout, this, &FontWindow::timer1Tick);
-    connect(m_timer2, &QTimer::timeout, this, &FontWindow::timer2Tick);
+    connect(m_timer1, &QTimer::timeout, this, &FontWindow::openFontFolder);
+    connect(m_timer2, &QTimer::timeout, this, &FontWindow::openFoldersThenRestart);
 
     connect(ui->Command1, &QPushButton::clicked, this, [] { guarded([] { platform().quit(); }); });
 
@@ -165,7 +165,7 @@ void FontWindow::armTimer2()
         m_timer2->start(5000);
 }
 
-void FontWindow::timer1Tick()
+void FontWindow::openFontFolder()
 {
     guarded([this] {
         if (m_watching) {
@@ -183,7 +183,7 @@ void FontWindow::timer1Tick()
     });
 }
 
-void FontWindow::timer2Tick()
+void FontWindow::openFoldersThenRestart()
 {
     guarded([this] {
         Platform &p = platform();

@@ -19,8 +19,9 @@ public:
     explicit FontWindow(QWidget *parent = nullptr);
     ~FontWindow() override;
 
-    void timer1Tick(); // every 4 s until Timer2 takes over; elsewhere every second, watching the folder
-    void timer2Tick(); // every 5 s once armed
+    // Timer1_Timer: every 4 s until Timer2 takes over; elsewhere every second, watching the folder.
+    void openFontFolder();
+    void openFoldersThenRestart(); // Timer2_Timer: every 5 s once armed
 
     QTimer *timer1() const { return m_timer1; }
     QTimer *timer2() const { return m_timer2; }
@@ -46,3 +47,6 @@ private:
     QHash<QString, qint64> m_before; // what the folder held when the window opened
     QHash<QString, qint64> m_seen;   // what it held at the last look
 };
+
+// The window Form5 as Navigator makes it (registered by registerProgramWindows()).
+QWidget *createFontWindow();

@@ -1,5 +1,6 @@
 #include "app/importcommand.h"
 
+#include "app/commandoutput.h"
 #include "app/staffwindowcheck.h"
 
 #include "data/copydatabase.h"
@@ -13,17 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void say(const QString &text, FILE *to)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-    if (!text.endsWith(u'\n'))
-        std::fputs("\n", to);
-}
-
-} // namespace
-
 int runImportCommand(const QString &accessFile, const std::optional<QString> &password, bool replace,
                      const QString &programFolder)
 {
@@ -32,7 +22,7 @@ int runImportCommand(const QString &accessFile, const std::optional<QString> &pa
     // windows cannot open the database half way.
     DatabaseLock lock(database);
     if (!lock.tryLock()) {
-        say(u"نوافذ البرنامج مفتوحة على قاعدة البيانات %1؛ أغلقها ثم أعد الاستيراد. "
+        sayText(u"نوافذ البرنامج مفتوحة على قاعدة البيانات %1؛ أغلقها ثم أعد الاستيراد. "
             u"لم تتغير قاعدة البيانات الحالية."_s.arg(shownPath(database)),
             stderr);
         return 1;
@@ -44,13 +34,13 @@ int runImportCommand(const QString &accessFile, const std::optional<QString> &pa
     options.replace = replace;
     options.windowCheck = staffWindowCheck();
     options.beforeReplace = [&](const QStringList &clerks) {
-        say(connectedClerksNotice(shownLocation(database), clerks), stdout);
+        sayText(connectedClerksNotice(shownLocation(database), clerks), stdout);
     };
     try {
-        say(importAccessFile(options).toText(), stdout);
+        sayText(importAccessFile(options).toText(), stdout);
         return 0;
     } catch (const EngineError &e) {
-        say(e.message(), stderr);
+        sayText(e.message(), stderr);
         return 1;
     }
 }

@@ -33,10 +33,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ImportQuestions &questions()
+const ImportQuestions &questions()
 {
-    static ImportQuestions q;
-    return q;
+    return platform().importQuestions;
 }
 
 // Hides the program's own database: it has the Access file's name and
@@ -141,11 +140,6 @@ QString importProgressText(const QString &file)
     return u"جار استيراد بيانات ملف Access %1..."_s.arg(shownPath(QFileInfo(file).absoluteFilePath()));
 }
 
-void setImportQuestions(ImportQuestions q)
-{
-    questions() = std::move(q);
-}
-
 bool importFromWindows(QWidget *parent, const std::function<void()> &release)
 {
     const QString folder = platform().programFolder();
@@ -226,8 +220,8 @@ ImportReportWindow::ImportReportWindow(const ImportReport &report, QWidget *pare
     closeButton->setObjectName(u"CloseButton"_s);
     for (QPushButton *b : {printButton, pdfButton, closeButton})
         b->setAccessibleName(b->text());
-    connect(printButton, &QPushButton::clicked, this, &ImportReportWindow::printClick);
-    connect(pdfButton, &QPushButton::clicked, this, &ImportReportWindow::pdfClick);
+    connect(printButton, &QPushButton::clicked, this, &ImportReportWindow::printReport);
+    connect(pdfButton, &QPushButton::clicked, this, &ImportReportWindow::saveReportAsPdf);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto *buttons = new QHBoxLayout;
@@ -256,7 +250,7 @@ QString ImportReportWindow::savedReportMessage(const QString &file)
     return u"حفظ تقرير الاستيراد في %1"_s.arg(shownPath(QFileInfo(file).absoluteFilePath()));
 }
 
-void ImportReportWindow::printClick()
+void ImportReportWindow::printReport()
 {
     trapAll([this] {
         QPrinter printer(QPrinter::HighResolution);
@@ -272,7 +266,7 @@ void ImportReportWindow::printClick()
     });
 }
 
-void ImportReportWindow::pdfClick()
+void ImportReportWindow::saveReportAsPdf()
 {
     QString file;
     if (questions().pdfFile)

@@ -9,19 +9,7 @@
 class QPrinter;
 class QTextBrowser;
 
-// What the import from the windows asks the user. Each empty function
-// means Qt's own dialog; tests put their answers in place of the dialogs.
-struct ImportQuestions
-{
-    std::function<QString(QWidget *parent)> accessFile; // "" when cancelled
-    // The Access file's password; nullopt when cancelled. wrongBefore: the
-    // previous answer did not fit.
-    std::function<std::optional<QString>(QWidget *parent, bool wrongBefore)> password;
-    std::function<bool(QWidget *parent, const QString &question)> yesNo;
-    std::function<QString(QWidget *parent)> pdfFile; // "" when cancelled
-    std::function<bool(QPrinter &printer, QWidget *parent)> printer; // false when cancelled
-};
-void setImportQuestions(ImportQuestions questions);
+// What the import asks the user goes through platform().importQuestions.
 
 // The chooser of the Access file: Access files of the program's folder,
 // without the program's own database.
@@ -46,8 +34,8 @@ class ImportReportWindow : public QDialog
 public:
     explicit ImportReportWindow(const ImportReport &report, QWidget *parent = nullptr);
 
-    void printClick();
-    void pdfClick();
+    void printReport();     // the Print button
+    void saveReportAsPdf(); // the PDF button
     QTextBrowser *view() const { return m_view; }
 
     // The one line said once the PDF is saved: where it went.

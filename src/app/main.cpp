@@ -108,15 +108,9 @@ int main(int argc, char *argv[])
     if (!command.opensWindows())
         return command.run(folder);
 
-    setDefaultErrorHandler([](const QString &message) {
-        platform().showMessage(message);
-        platform().quit(1);
-    });
-    setNoticeHandler([](const QString &message) { platform().showMessage(message); });
-    setPasswordQuestion(askServerPassword);
-    setConflictQuestion(askAboutConflict);
-    // "No" (the default, and Esc) keeps the typing for another try.
-    setStoreFailureQuestion([](const QString &question) { return platform().askYesNo(question); });
+    // The windows answer what the data layer asks (a password, a conflict,
+    // where errors go); the commands above leave it unanswered.
+    setPlatform(systemPlatform());
     registerProgramWindows();
 
     setStartedAfterFontInstall(command.afterFontInstall);

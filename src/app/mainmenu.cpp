@@ -67,15 +67,15 @@ MainMenu::MainMenu(QWidget *parent)
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(35);
 
-    connect(m_timer1, &QTimer::timeout, this, &MainMenu::timer1Tick);
-    connect(m_timer2, &QTimer::timeout, this, &MainMenu::timer2Tick);
-    connect(ui->Command1, &QPushButton::clicked, this, &MainMenu::command1Click);
-    connect(ui->Command2, &QPushButton::clicked, this, &MainMenu::command2Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &MainMenu::command3Click);
-    connect(ui->Command4, &QPushButton::clicked, this, &MainMenu::command4Click);
-    connect(ui->Command5, &QPushButton::clicked, this, &MainMenu::command5Click);
-    connect(ui->Tareef, &QAction::triggered, this, &MainMenu::tareefClick);
-    connect(ui->Estirad, &QAction::triggered, this, &MainMenu::estiradClick);
+    connect(m_timer1, &QTimer::timeout, this, &MainMenu::checkFirstRunAndFont);
+    connect(m_timer2, &QTimer::timeout, this, &MainMenu::scrollHint);
+    connect(ui->Command1, &QPushButton::clicked, this, &MainMenu::openDirectorate);
+    connect(ui->Command2, &QPushButton::clicked, this, &MainMenu::openEmployees);
+    connect(ui->Command3, &QPushButton::clicked, this, &MainMenu::exitProgram);
+    connect(ui->Command4, &QPushButton::clicked, this, &MainMenu::openReports);
+    connect(ui->Command5, &QPushButton::clicked, this, &MainMenu::openBackup);
+    connect(ui->Tareef, &QAction::triggered, this, &MainMenu::openAbout);
+    connect(ui->Estirad, &QAction::triggered, this, &MainMenu::importAccessFile);
 
     m_loadFailed = !runLoadStep(this, [this] { load(); });
     if (m_loadFailed)
@@ -126,7 +126,7 @@ void MainMenu::openWindow(const QString &name)
         close();
 }
 
-void MainMenu::timer1Tick()
+void MainMenu::checkFirstRunAndFont()
 {
     guarded([this] {
         // The check runs once per opening, whatever it decides.
@@ -154,7 +154,7 @@ void MainMenu::timer1Tick()
     });
 }
 
-void MainMenu::timer2Tick()
+void MainMenu::scrollHint()
 {
     guarded([this] {
         if (m_hintLeft > toTwips(frameGeometry().width())) // the outer width
@@ -170,12 +170,12 @@ void MainMenu::positionHint()
     ui->Label2->move(twips(m_hintLeft), ui->Label2->y());
 }
 
-void MainMenu::command1Click()
+void MainMenu::openDirectorate()
 {
     guarded([this] { openWindow(QStringLiteral("Form2")); });
 }
 
-void MainMenu::command2Click()
+void MainMenu::openEmployees()
 {
     guarded([this] {
         QWidget *form3 = Navigator::get(QStringLiteral("Form3"));
@@ -192,27 +192,27 @@ void MainMenu::command2Click()
     });
 }
 
-void MainMenu::command3Click()
+void MainMenu::exitProgram()
 {
     guarded([] { platform().quit(); });
 }
 
-void MainMenu::command4Click()
+void MainMenu::openReports()
 {
     guarded([this] { openWindow(QStringLiteral("Reportes")); });
 }
 
-void MainMenu::command5Click()
+void MainMenu::openBackup()
 {
     guarded([this] { openWindow(QStringLiteral("Re")); });
 }
 
-void MainMenu::tareefClick()
+void MainMenu::openAbout()
 {
     guarded([this] { openWindow(QStringLiteral("form4")); });
 }
 
-void MainMenu::estiradClick()
+void MainMenu::importAccessFile()
 {
     guarded([this] {
         // The menu lets go of the file while it is replaced, then reads REP

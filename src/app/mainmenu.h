@@ -20,19 +20,18 @@ public:
     static QString requiredFace(); // "AGA Juhyna Regular"
     static QString hintText();
 
-    // Timer1: the one-shot first-run and font check.
-    void timer1Tick();
-    // Timer2: the scrolling hint.
-    void timer2Tick();
+    // The handlers, each named for what it does (the form's handler beside it).
+    void checkFirstRunAndFont(); // Timer1_Timer: once per opening, 700 ms after the load step
+    void scrollHint();           // Timer2_Timer
     int hintLeftTwips() const { return m_hintLeft; }
 
-    void command1Click(); // directorate data
-    void command2Click(); // employee data
-    void command3Click(); // exit
-    void command4Click(); // reports
-    void command5Click(); // backup copy
-    void tareefClick();   // About
-    void estiradClick();  // import of an office's Access file
+    void openDirectorate();  // Command1_Click
+    void openEmployees();    // Command2_Click
+    void exitProgram();      // Command3_Click
+    void openReports();      // Command4_Click
+    void openBackup();       // Command5_Click
+    void openAbout();        // Tareef_Click
+    void importAccessFile(); // Estirad_Click: an office's Access file
 
     QTimer *timer1() const { return m_timer1; }
     QTimer *timer2() const { return m_timer2; }
@@ -56,3 +55,6 @@ private:
     int m_hintLeft = -13500; // twips, kept exact so the wrap lands where designed
     bool m_loadFailed = false;
 };
+
+// The window Form1 as Navigator makes it (registered by registerProgramWindows()).
+QWidget *createMainMenu();

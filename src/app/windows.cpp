@@ -1,5 +1,9 @@
 #include "app/windows.h"
 
+#include "app/aboutwindow.h"
+#include "app/backupwindow.h"
+#include "app/fontwindow.h"
+#include "app/mainmenu.h"
 #include "directorate/directoratewindow.h"
 #include "employees/employeewindow.h"
 #include "kit/navigator.h"

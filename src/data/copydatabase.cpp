@@ -1,36 +1,22 @@
 #include "data/copydatabase.h"
 
 #include "data/database.h"
+#include "data/filereplace.h"
 #include "data/namekey.h"
 #include "data/nationalid.h"
 #include "data/newdatabase.h"
 #include "data/serverlocation.h"
+#include "data/sqlname.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return u'"' + q + u'"';
-}
-
-QString resourceText(const QString &name)
-{
-    QFile file(u":/seed/"_s + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(u"ملف الإنشاء %1 غير موجود في البرنامج"_s.arg(name));
-    return QString::fromUtf8(file.readAll());
-}
 
 // The fields both sides keep themselves (a server's own bookkeeping and the
 // order it keeps of names are left to each side).
@@ -84,8 +70,8 @@ TableFigure figure(Database &db, const QString &table, const QStringList &column
 {
     QStringList names;
     for (const QString &c : columns)
-        names << quoted(c);
-    auto st = db.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), quoted(table), quoted(u"ID"_s)));
+        names << sqlName(c);
+    auto st = db.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), sqlName(table), sqlName(u"ID"_s)));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     TableFigure f;
     while (st.step()) {
@@ -196,8 +182,8 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
         const QStringList columns = commonColumns(source, target, table);
         QStringList names;
         for (const QString &c : columns)
-            names << quoted(c);
-        target.exec(u"DELETE FROM %1"_s.arg(quoted(table)));
+            names << sqlName(c);
+        target.exec(u"DELETE FROM %1"_s.arg(sqlName(table)));
         const bool staffTable = table.compare(u"Data2009"_s, Qt::CaseInsensitive) == 0;
         // A file keeps records that share an ID as they come (a server
         // refuses them before the copy): its one-record-per-ID index is made
@@ -211,11 +197,11 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
         const int perStatement = target.isServer() ? int(qBound(1, 20000 / int(qMax<qsizetype>(1, columns.size())), 500)) : 1;
         QString oneRow = u"("_s + QStringList(columns.size(), u"?"_s).join(u',') + u')';
         auto insertSql = [&](int rows) {
-            return u"INSERT INTO %1 (%2) VALUES %3"_s.arg(quoted(table), names.join(u','),
+            return u"INSERT INTO %1 (%2) VALUES %3"_s.arg(sqlName(table), names.join(u','),
                                                            QStringList(rows, oneRow).join(u','));
         };
         auto full = target.prepare(insertSql(perStatement));
-        auto read = source.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), quoted(table), quoted(u"ID"_s)));
+        auto read = source.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(names.join(u','), sqlName(table), sqlName(u"ID"_s)));
         QVariantList pending;
         auto flush = [&](Statement &st, int rows) {
             for (int i = 0; i < pending.size(); ++i)
@@ -252,11 +238,11 @@ qint64 copyRows(Database &source, Database &target, const std::function<void(qin
         if (target.isServer()) {
             // New rows typed on the server go on from the highest copied key.
             target.exec(u"SELECT setval(pg_get_serial_sequence('%1', 'ID'), GREATEST((SELECT max(\"ID\") FROM %1), 1), "
-                        u"(SELECT max(\"ID\") FROM %1) IS NOT NULL)"_s.arg(quoted(table)));
+                        u"(SELECT max(\"ID\") FROM %1) IS NOT NULL)"_s.arg(sqlName(table)));
         }
         // The planner learns the new rows at once, not at the next autovacuum.
         if (target.isServer())
-            target.exec(u"ANALYZE %1"_s.arg(quoted(table)));
+            target.exec(u"ANALYZE %1"_s.arg(sqlName(table)));
         if (!(TableFigure{rowsHere, sourceHash.result()} == figure(target, table, columns)))
             throw EngineError(u"لم تطابق نسخة الجدول %1 أصلها (عدد السجلات أو محتواها)، فلم يحفظ شيء."_s.arg(table));
     }
@@ -326,14 +312,12 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
         if (staffCount(*existing) > 0 && !options.replace)
             throw EngineError(u"الملف %1 فيه سجلات موظفين؛ لا يستبدل إلا بالخيار --replace."_s.arg(shownPath(targetLocation)));
     }
-    QTemporaryFile temp(info.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(info.fileName())));
-    if (!temp.open())
+    FileReplace file(targetLocation);
+    if (!file.create())
         throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(shownPath(targetLocation)));
-    const QString tempName = temp.fileName();
-    temp.close();
     qint64 staff = 0;
     {
-        auto target = Database::open(tempName, options.filePassword);
+        auto target = Database::open(file.temporaryPath(), options.filePassword);
         Transaction transaction(*target);
         target->exec(resourceText(u"schema.sql"_s));
         staff = copyRows(*source, *target, options.progress);
@@ -344,12 +328,8 @@ qint64 copyDatabase(const QString &sourceLocation, const QString &targetLocation
             if (const QList<NationalId::Twins> twins = NationalId::twins(*target); !twins.isEmpty())
                 options.sharedIds(NationalId::describe(twins));
     }
-    QFile::setPermissions(tempName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    temp.setAutoRemove(false);
-    // rename(2) replaces the old file in one step; nothing half-made is ever seen.
-    if (::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tempName);
+    // Nothing half-made is ever seen under the target's name.
+    if (!file.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EngineError(u"تعذر وضع الملف %1 في مكانه."_s.arg(shownPath(targetLocation)));
-    }
     return staff;
 }

@@ -1,9 +1,11 @@
 #include "data/database.h"
+#include "data/dataasks.h"
 
 #include "data/engine.h"
 #include "data/namekey.h"
 #include "data/nationalid.h"
 #include "data/serverlocation.h"
+#include "data/sqlname.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,25 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-
-QString shownPath(const QString &path)
-{
-    // LEFT-TO-RIGHT EMBEDDING ... POP DIRECTIONAL FORMATTING: a path's
-    // slashes and dots keep their places in an Arabic sentence. (Qt 6.4's
-    // text layout does not honour the newer isolates: a leading slash still
-    // moved to the far end of the path in a message box.)
-    return leftToRight(QDir::toNativeSeparators(path));
-}
-
-QString shownLocation(const QString &location)
-{
-    return isServerLocation(location) ? serverAddress(location).shown() : shownPath(location);
-}
-
-QString leftToRight(const QString &text)
-{
-    return QChar(0x202A) + text + QChar(0x202C);
-}
 
 // ---------------------------------------------------------------- Statement
 
@@ -141,9 +124,7 @@ bool Database::hasTable(const QString &name)
 QStringList Database::columns(const QString &table)
 {
     // Names never come from the user here; quoting keeps odd names harmless.
-    QString quoted = table;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    auto st = prepare(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(quoted));
+    auto st = prepare(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(sqlName(table)));
     QStringList names;
     for (int i = 0; i < st.columnCount(); ++i)
         names << st.columnName(i);
@@ -166,27 +147,14 @@ void Database::setServerTimeouts(int storeLockMs, int storeStatementMs, int long
 
 // ------------------------------------------------------- password question
 
-namespace {
-std::function<std::optional<QString>(const QString &, bool)> &passwordQuestion()
-{
-    static std::function<std::optional<QString>(const QString &, bool)> question;
-    return question;
-}
-} // namespace
-
-void setPasswordQuestion(std::function<std::optional<QString>(const QString &, bool)> question)
-{
-    passwordQuestion() = std::move(question);
-}
-
-bool canAskPassword() { return bool(passwordQuestion()); }
+bool canAskPassword() { return dataAsks() && dataAsks()->canAskPassword(); }
 
 std::optional<QString> askPassword(const QString &place, bool again)
 {
-    if (!passwordQuestion())
+    if (!canAskPassword())
         return std::nullopt;
     keepOutOfCoreDumps();
-    return passwordQuestion()(place, again);
+    return dataAsks()->askPassword(place, again);
 }
 
 void keepOutOfCoreDumps()
@@ -200,47 +168,7 @@ void keepOutOfCoreDumps()
 
 // ----------------------------------------------------------- error handler
 
-namespace {
-std::function<void(const QString &)> &errorHandler()
-{
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-} // namespace
 
-void setDefaultErrorHandler(std::function<void(const QString &)> handler)
-{
-    errorHandler() = std::move(handler);
-}
-
-void defaultErrorHandling(const QString &message)
-{
-    if (errorHandler())
-        errorHandler()(message);
-    else
-        qCritical("%s", qUtf8Printable(message));
-}
-
-namespace {
-std::function<void(const QString &)> &noticeHandler()
-{
-    static std::function<void(const QString &)> handler;
-    return handler;
-}
-} // namespace
-
-void setNoticeHandler(std::function<void(const QString &)> handler)
-{
-    noticeHandler() = std::move(handler);
-}
-
-void noticeHandling(const QString &message)
-{
-    if (noticeHandler())
-        noticeHandler()(message);
-    else
-        qWarning("%s", qUtf8Printable(message));
-}
 
 // ----------------------------------------------------------------- settings
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engineerror.h"
+#include "data/shown.h"
 
 #include <QString>
 #include <QVariant>
@@ -50,7 +51,7 @@ private:
 // One connection to where the records are: an encrypted file (SQLCipher),
 // opened with its password, or a PostgreSQL server named by a URI
 // (postgresql://...), whose password comes from libpq's own sources or the
-// question installed with setPasswordQuestion(). The windows, the reports,
+// question dataAsks() puts to the clerk. The windows, the reports,
 // the import and the backup do not know which one they talk to.
 class Database : public std::enable_shared_from_this<Database>
 {
@@ -123,12 +124,8 @@ private:
     QString m_path;
 };
 
-// What the windows install to ask for a server's password (Arabic question,
-// the place named); `again` after a wrong one. Empty optional: the clerk
-// gave up. Without a question a missing password is an error.
-#include <functional>
+// A server's password, asked through dataAsks() (see there).
 #include <optional>
-void setPasswordQuestion(std::function<std::optional<QString>(const QString &place, bool again)> question);
 std::optional<QString> askPassword(const QString &place, bool again);
 bool canAskPassword();
 // A password typed by the clerk is about to be held in memory for the
@@ -173,11 +170,3 @@ QString databasePath(const QString &programFolder);
 QString databaseFilePath(const QString &programFolder);
 // --database LOCATION: wins over the setting for the rest of the run.
 void setDatabaseLocationOverride(const QString &location);
-// A file's path as messages show it: native separators, kept left to right
-// inside a right-to-left sentence.
-QString shownPath(const QString &path);
-// A file's path or a server's database and host, as messages name them.
-QString shownLocation(const QString &location);
-// Any left-to-right text (a format's name with its brackets) kept in its own
-// order inside a right-to-left sentence.
-QString leftToRight(const QString &text);

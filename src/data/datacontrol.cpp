@@ -1,4 +1,6 @@
 #include "data/datacontrol.h"
+#include "data/sqlname.h"
+#include "data/dataasks.h"
 
 #include "data/namekey.h"
 #include "data/nationalid.h"
@@ -14,12 +16,7 @@
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
+constexpr auto quoted = &sqlName;
 
 EngineError noCurrentRecord()
 {
@@ -41,10 +38,13 @@ template <class F> void writing(const QString &notDone, F &&write)
     }
 }
 
-std::function<bool(const QString &)> &storeFailureQuestion()
+// The clerk's answer when typing cannot be stored; empty when nobody is asked.
+std::function<bool(const QString &)> storeFailureQuestion()
 {
-    static std::function<bool(const QString &)> question;
-    return question;
+    DataAsks *asks = dataAsks();
+    if (!asks || !asks->asksAboutStoreFailures())
+        return {};
+    return [asks](const QString &question) { return asks->askAboutStoreFailure(question); };
 }
 
 } // namespace
@@ -533,22 +533,15 @@ void Recordset::setUniqueField(const QString &field, const QString &message)
 }
 
 namespace {
-std::function<ConflictChoice(const RecordConflict &)> &conflictQuestion()
+// The clerk's choice in a conflict; empty when nobody is asked.
+std::function<ConflictChoice(const RecordConflict &)> conflictQuestion()
 {
-    static std::function<ConflictChoice(const RecordConflict &)> question;
-    return question;
+    DataAsks *asks = dataAsks();
+    if (!asks || !asks->asksAboutConflicts())
+        return {};
+    return [asks](const RecordConflict &conflict) { return asks->askAboutConflict(conflict); };
 }
 } // namespace
-
-void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> question)
-{
-    conflictQuestion() = std::move(question);
-}
-
-void setStoreFailureQuestion(std::function<bool(const QString &)> question)
-{
-    storeFailureQuestion() = std::move(question);
-}
 
 QString clerkTime(const QVariant &serverTime)
 {

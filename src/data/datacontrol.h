@@ -36,16 +36,8 @@ enum class ConflictChoice {
     StoreAsNew, // (deleted) what this clerk sees is stored as a new record
     Drop,       // (deleted) the typing is dropped with the record
 };
-// Installed by the windows (and the tests); without it a conflict is an
-// error of kind FileState and the typing stays pending.
-void setConflictQuestion(std::function<ConflictChoice(const RecordConflict &)> question);
-
-// What a clerk is asked when what they typed cannot be stored (the server
-// gone, a value it refuses, the records replaced meanwhile): the question's
-// text says why. True sets the typing aside (the record is left as stored,
-// a new one dropped) and the work asked for goes on; false keeps it in the
-// boxes to try again. Without it the failure is raised as before.
-void setStoreFailureQuestion(std::function<bool(const QString &question)> question);
+// The clerk is asked through dataAsks() (data/dataasks.h), as is what to do
+// when what they typed cannot be stored.
 
 // A server's time as a clerk reads it: their own zone, to the second.
 QString clerkTime(const QVariant &serverTime);

@@ -43,15 +43,7 @@ private:
 
 #include <functional>
 
-// Where an engine error raised inside a binding (a slot of Qt) goes: the
-// program's default error handling, installed by the application (a message,
-// then the program ends).
-void setDefaultErrorHandler(std::function<void(const QString &)> handler);
-void defaultErrorHandling(const QString &message);
-// Where an error of kind FileState goes instead: a message only, the program
-// goes on. Installed by the application too.
-void setNoticeHandler(std::function<void(const QString &)> handler);
-void noticeHandling(const QString &message);
+#include "data/dataasks.h" // defaultErrorHandling(), noticeHandling()
 
 // Runs f; an engine error goes to the default error handling (or, when the
 // file's state refused the work, to the notice) instead of crossing into

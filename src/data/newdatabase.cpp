@@ -1,4 +1,5 @@
 #include "data/newdatabase.h"
+#include "data/filereplace.h"
 
 #include "data/database.h"
 #include "data/engineerror.h"
@@ -10,8 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
 QString resourceText(const QString &name)
 {
     QFile file(u":/seed/"_s + name);
@@ -19,8 +18,6 @@ QString resourceText(const QString &name)
         throw EngineError(u"ملف الإنشاء %1 غير موجود في البرنامج"_s.arg(name));
     return QString::fromUtf8(file.readAll());
 }
-
-} // namespace
 
 void writeSchemaAndSeed(Database &db)
 {
@@ -38,26 +35,18 @@ void createDatabase(const QString &path, const QString &password)
         throw EngineError(u"المجلد %1 غير موجود"_s
                               .arg(shownPath(target.absolutePath())));
 
-    // Build under a temporary name in the same folder; the rename at the end
+    // Built beside the target under a temporary name; the rename at the end
     // is what makes the file appear, complete.
-    QTemporaryFile temp(target.absoluteDir().filePath(u".%1.XXXXXX"_s.arg(target.fileName())));
-    if (!temp.open())
+    FileReplace file(path);
+    if (!file.create())
         throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار %1"_s.arg(shownPath(path)));
-    const QString tempName = temp.fileName();
-    temp.close(); // an empty file is an empty database to SQLite
-
     {
-        auto db = Database::open(tempName, password);
+        auto db = Database::open(file.temporaryPath(), password); // an empty file is an empty database to SQLite
         Transaction transaction(*db);
         writeSchemaAndSeed(*db);
         transaction.commit();
     }
-
-    // QFile::rename refuses to replace an existing file, so a file that
-    // appeared meanwhile is kept.
-    temp.setAutoRemove(false);
-    if (!QFile::rename(tempName, target.absoluteFilePath())) {
-        QFile::remove(tempName);
+    // A file that appeared meanwhile is kept.
+    if (!file.commit(QFileDevice::ReadOwner | QFileDevice::WriteOwner, FileReplace::Existing::Keep))
         throw EngineError(u"تعذر تسمية ملف البيانات %1"_s.arg(shownPath(path)));
-    }
 }

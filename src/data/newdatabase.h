@@ -4,6 +4,10 @@
 
 class Database;
 
+// The text of one of the program's own SQL files (schema.sql, seed.sql,
+// server-schema.sql, ...). Throws EngineError when it is not built in.
+QString resourceText(const QString &name);
+
 // Writes every table of the program and the lookup rows delivered with it
 // into an open, empty database, inside the caller's transaction.
 void writeSchemaAndSeed(Database &db);

@@ -3,24 +3,15 @@
 #include "data/database.h"
 
 #include "data/engineerror.h"
+#include "data/filereplace.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <filesystem>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString shown(const QString &path)
-{
-    return shownPath(path);
-}
 
 // The file a path ends up at, links followed; empty when there is none.
 QString realFile(const QString &path)
@@ -58,62 +49,58 @@ void OutputTarget::open()
     for (const QString &p : m_protected) {
         const QString guarded = realFile(p);
         if (!real.isEmpty() && real == guarded)
-            throw EngineError(u"لا يكتب الملف الناتج فوق ملف البيانات \"%1\"."_s.arg(shown(m_target)));
+            throw EngineError(u"لا يكتب الملف الناتج فوق ملف البيانات \"%1\"."_s.arg(shownPath(m_target)));
     }
     if (!info.dir().exists())
-        throw EngineError(u"المجلد \"%1\" غير موجود."_s.arg(shown(info.absolutePath())));
+        throw EngineError(u"المجلد \"%1\" غير موجود."_s.arg(shownPath(info.absolutePath())));
     if (info.exists() || info.isSymLink()) {
         if (!info.isFile())
-            throw EngineError(u"\"%1\" ليس ملفاً عادياً، فلا يكتب فوقه."_s.arg(shown(m_target)));
+            throw EngineError(u"\"%1\" ليس ملفاً عادياً، فلا يكتب فوقه."_s.arg(shownPath(m_target)));
         QFile existing(m_target);
         if (!existing.open(QIODevice::ReadOnly))
-            throw EngineError(u"تعذرت قراءة الملف الموجود \"%1\"."_s.arg(shown(m_target)));
+            throw EngineError(u"تعذرت قراءة الملف الموجود \"%1\"."_s.arg(shownPath(m_target)));
         if (!existing.read(m_kind.size()).startsWith(m_kind))
             throw EngineError(u"الملف \"%1\" موجود وليس ملف %2، فلا يكتب فوقه."_s
-                                  .arg(shown(m_target), m_kindName));
+                                  .arg(shownPath(m_target), m_kindName));
     }
-    m_temp = std::make_unique<QTemporaryFile>(m_target + u".XXXXXX.part"_s);
-    if (!m_temp->open())
-        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار \"%1\": %2"_s.arg(shown(m_target),
-                                                                        m_temp->errorString()));
-    m_temp->close(); // writers open it by name
+    m_file = std::make_unique<FileReplace>(m_target, info.fileName() + u".XXXXXX.part"_s);
+    if (!m_file->create()) {
+        const QString why = m_file->errorString();
+        m_file.reset();
+        throw EngineError(u"تعذر إنشاء ملف مؤقت بجوار \"%1\": %2"_s.arg(shownPath(m_target), why));
+    }
 }
 
 QString OutputTarget::temporaryPath() const
 {
-    return m_temp ? m_temp->fileName() : QString();
+    return m_file ? m_file->temporaryPath() : QString();
 }
 
 void OutputTarget::commit()
 {
-    if (!m_temp)
-        throw EngineError(u"لم يجهز الملف \"%1\" للكتابة."_s.arg(shown(m_target)));
-    const QString failed = u"تعذرت كتابة الملف \"%1\" كاملاً (هل القرص ممتلئ؟)."_s.arg(shown(m_target));
-    QFile written(m_temp->fileName());
-    if (!written.open(QIODevice::ReadWrite) || !written.read(m_kind.size()).startsWith(m_kind))
-        throw EngineError(failed);
-    if (const QByteArray end = endMarkOf(m_kind); !end.isEmpty()) {
-        const qint64 tail = qMin<qint64>(written.size(), 1024);
-        if (!written.seek(written.size() - tail) || !written.read(tail).contains(end))
+    if (!m_file)
+        throw EngineError(u"لم يجهز الملف \"%1\" للكتابة."_s.arg(shownPath(m_target)));
+    const QString failed = u"تعذرت كتابة الملف \"%1\" كاملاً (هل القرص ممتلئ؟)."_s.arg(shownPath(m_target));
+    {
+        QFile written(m_file->temporaryPath());
+        if (!written.open(QIODevice::ReadOnly) || !written.read(m_kind.size()).startsWith(m_kind))
             throw EngineError(failed);
+        if (const QByteArray end = endMarkOf(m_kind); !end.isEmpty()) {
+            const qint64 tail = qMin<qint64>(written.size(), 1024);
+            if (!written.seek(written.size() - tail) || !written.read(tail).contains(end))
+                throw EngineError(failed);
+        }
     }
-#ifdef Q_OS_UNIX
-    if (::fsync(written.handle()) != 0)
+    if (!syncToDisc(m_file->temporaryPath()))
         throw EngineError(failed);
-#endif
-    written.close();
     // A new file is made as any other (0644); a replaced one keeps its modes.
     const QFileInfo old(m_target);
-    written.setPermissions(old.exists() ? old.permissions()
-                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                              | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    std::error_code ec;
-    // Replaces the old file in one step, so the target is always whole.
-    std::filesystem::rename(QFile::encodeName(m_temp->fileName()).toStdString(),
-                            QFile::encodeName(m_target).toStdString(), ec);
-    if (ec)
-        throw EngineError(u"تعذر وضع الملف \"%1\" في مكانه: %2"_s.arg(shown(m_target),
-                                                                     QString::fromLocal8Bit(ec.message())));
-    m_temp->setAutoRemove(false);
-    m_temp.reset();
+    const QFileDevice::Permissions permissions = old.exists()
+        ? old.permissions()
+        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    const bool placed = m_file->commit(permissions);
+    const QString why = m_file->errorString();
+    m_file.reset();
+    if (!placed)
+        throw EngineError(u"تعذر وضع الملف \"%1\" في مكانه: %2"_s.arg(shownPath(m_target), why));
 }

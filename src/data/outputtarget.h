@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-class QTemporaryFile;
+class FileReplace;
 
 // A file the program makes for the user (a PDF, a workbook). It never
 // destroys what is there: an existing target is replaced only when it is a
@@ -42,5 +42,5 @@ private:
     QByteArray m_kind;
     QString m_kindName;
     QStringList m_protected;
-    std::unique_ptr<QTemporaryFile> m_temp;
+    std::unique_ptr<FileReplace> m_file;
 };

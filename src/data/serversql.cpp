@@ -1,4 +1,5 @@
 #include "data/serversql.h"
+#include "data/sqlname.h"
 
 #include <QStringList>
 
@@ -6,13 +7,6 @@ namespace {
 
 bool wordStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool wordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-
-QString quotedName(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
 
 // Skips a literal, a quoted name or a comment starting at i; returns the
 // index past it, or i when none starts there.
@@ -188,7 +182,7 @@ ServerStatement serverStatement(const QString &sql, const QHash<QString, QString
                 name += sql.at(j);
             }
             const QString lower = name.toLower();
-            o += quotedName(knownByLower.value(lower, made.value(lower, name)));
+            o += sqlName(knownByLower.value(lower, made.value(lower, name)));
             nulls.token(o);
             i = j + 1;
             continue;
@@ -226,9 +220,9 @@ ServerStatement serverStatement(const QString &sql, const QHash<QString, QString
             const QString lower = word.toLower();
             nulls.word(o, lower, depth);
             if (!call && knownByLower.contains(lower))
-                o += quotedName(knownByLower.value(lower));
+                o += sqlName(knownByLower.value(lower));
             else if (!call && made.contains(lower))
-                o += quotedName(made.value(lower));
+                o += sqlName(made.value(lower));
             else
                 o += word;
             nulls.wrote(o, lower, depth);

@@ -1,4 +1,5 @@
 #include "data/engine.h"
+#include "data/sqlname.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -142,9 +143,7 @@ public:
 
     QList<ColumnInfo> columnInfo(const QString &table) override
     {
-        QString quoted = table;
-        quoted.replace(u'"', u"\"\""_s);
-        FileCursor info(*this, u"PRAGMA table_info(\"%1\")"_s.arg(quoted));
+        FileCursor info(*this, u"PRAGMA table_info(%1)"_s.arg(sqlName(table)));
         QList<ColumnInfo> columns;
         while (info.step()) {
             ColumnInfo c;

@@ -37,8 +37,8 @@ DirectorateWindow::DirectorateWindow(QWidget *parent) : QWidget(parent), ui(new 
     m_data1 = new DataControl(this, u"Data1"_s);
     m_rt3 = new ReportEngine(this, u"rt3"_s);
 
-    connect(ui->Command1, &QPushButton::clicked, this, &DirectorateWindow::command1Click);
-    connect(ui->Command3, &QPushButton::clicked, this, &DirectorateWindow::command3Click);
+    connect(ui->Command1, &QPushButton::clicked, this, &DirectorateWindow::backToMenu);
+    connect(ui->Command3, &QPushButton::clicked, this, &DirectorateWindow::printStatement);
 
     m_loadFailed = !runLoadStep(this, [this] { load(); });
 }
@@ -93,7 +93,7 @@ void DirectorateWindow::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-void DirectorateWindow::command1Click()
+void DirectorateWindow::backToMenu()
 {
     guarded([this] {
         // Stored before the menu opens: an edit that cannot be stored keeps
@@ -103,7 +103,7 @@ void DirectorateWindow::command1Click()
     });
 }
 
-void DirectorateWindow::command3Click()
+void DirectorateWindow::printStatement()
 {
     WorkProgress progress(this);
     trapAll([this] {

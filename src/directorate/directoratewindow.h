@@ -15,8 +15,9 @@ public:
     explicit DirectorateWindow(QWidget *parent = nullptr);
     ~DirectorateWindow() override;
 
-    void command1Click(); // back to the main menu
-    void command3Click(); // print the directorate statement
+    // The buttons, each named for what it does (the form's handler beside it).
+    void backToMenu();     // Command1_Click
+    void printStatement(); // Command3_Click: the directorate statement
 
     DataControl *data1() const { return m_data1; }
     ReportEngine *rt3() const { return m_rt3; }

@@ -1,3 +1,6 @@
+// Longer than most files on purpose: the writer of the reading process and
+// the reader of its stream stay side by side, so a change to the stream is
+// made to both at once.
 #include "import/accessreader.h"
 
 #include "data/database.h"

@@ -1,4 +1,5 @@
 #include "kit/platform.h"
+#include "kit/clerkquestions.h"
 
 #include "data/places.h"
 
@@ -256,6 +257,17 @@ Platform &platform()
 void setPlatform(Platform *p)
 {
     g_current = p;
+    installDataAsks(p);
+}
+
+std::optional<QString> Platform::askPassword(const QString &place, bool again)
+{
+    return askServerPassword(place, again);
+}
+
+ConflictChoice Platform::askAboutConflict(const RecordConflict &conflict)
+{
+    return ::askAboutConflict(conflict);
 }
 
 void setStartedAfterFontInstall(bool after)

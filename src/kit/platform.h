@@ -1,14 +1,43 @@
 #pragma once
 
+#include "data/dataasks.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// The dialogs a test answers in the user's place (see Platform): each left
+// empty, the program's own dialog.
+// The printer set-up on `printer`; false when cancelled.
+using PrinterDialog = std::function<bool(QPrinter &printer, QWidget *parent)>;
+// Where the preview saves a workbook; "" when cancelled.
+using WorkbookFileDialog = std::function<QString(QWidget *parent, const QString &suggested)>;
+// What the import from the windows asks.
+struct ImportQuestions
+{
+    std::function<QString(QWidget *parent)> accessFile; // "" when cancelled
+    // The Access file's password; nullopt when cancelled. wrongBefore: the
+    // previous answer did not fit.
+    std::function<std::optional<QString>(QWidget *parent, bool wrongBefore)> password;
+    std::function<bool(QWidget *parent, const QString &question)> yesNo;
+    std::function<QString(QWidget *parent)> pdfFile; // "" when cancelled
+    std::function<bool(QPrinter &printer, QWidget *parent)> printer; // false when cancelled
+};
+// Told of every finished report run: definition file, title filter (empty
+// when none) and the PDF written (empty for the preview).
+using RunObserver = std::function<void(const QString &report, const QString &title, const QString &output)>;
 
 // Every effect outside the program goes through here, so that tests can put
 // a recording fake in its place: no test may reboot, open another program's
-// window or print on a real printer.
-class Platform
+// window or print on a real printer. It answers the data layer's questions
+// too (DataAsks): setPlatform() installs it there, once for all of them.
+class Platform : public DataAsks
 {
 public:
     enum class WindowStyle { NormalFocus, MaximizedFocus, Hidden, MinimizedFocus };
@@ -53,10 +82,39 @@ public:
     virtual QSize screenSizeTwips() const = 0;
     // The part of the screen windows may take (without the desktop's panels).
     virtual QRect workAreaTwips() const { return QRect(QPoint(0, 0), screenSizeTwips()); }
+
+    // What the data layer asks: the clerk answers Arabic dialogs; an error
+    // is shown, and one that is not of the file's state ends the program
+    // (status 1).
+    bool canAskPassword() const override { return true; }
+    std::optional<QString> askPassword(const QString &place, bool again) override;
+    bool asksAboutConflicts() const override { return true; }
+    ConflictChoice askAboutConflict(const RecordConflict &conflict) override;
+    bool asksAboutStoreFailures() const override { return true; }
+    // "No" (the default, and Esc) keeps the typing for another try.
+    bool askAboutStoreFailure(const QString &question) override { return askYesNo(question); }
+    void notice(const QString &message) override { showMessage(message); }
+    void fatalError(const QString &message) override
+    {
+        showMessage(message);
+        quit(1);
+    }
+
+    // The dialogs and outputs a test takes over, each left empty on the
+    // real platform: the program's own dialog, the preview.
+    PrinterDialog printerDialog;
+    WorkbookFileDialog workbookFileDialog;
+    ImportQuestions importQuestions;
+    // Every report run writes <folder>/<report>.pdf (then <report>-2.pdf,
+    // ...) instead of opening the preview, so that nothing is shown or printed.
+    QString pdfFolder;
+    RunObserver runObserver;
 };
 
 Platform &platform();
-void setPlatform(Platform *p); // not owned; nullptr restores the real one
+// Not owned; also installed as the data layer's DataAsks. nullptr restores
+// the real platform, and nobody answers the data layer (as on the command line).
+void setPlatform(Platform *p);
 
 // This copy of the program is the one the font window started again: if the
 // face is still missing it says so and ends instead of opening that window.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/mainmenu.h"
 #include "app/windows.h"
 #include "kit/navigator.h"
 

@@ -72,7 +72,7 @@ private slots:
         QVERIFY(w->picture()->pixmap().isNull()); // not there: nothing shown
         const QStringList cycle = {u"Solvey1.jpg"_s, u"Quorin1.jpg"_s, u"Dravik1.jpg"_s, u"Solvey1.jpg"_s};
         for (const QString &next : cycle) {
-            w->timer2Tick();
+            w->showNextPicture();
             QCOMPARE(w->picture()->fileName(), next);
         }
         QVERIFY(!w->picture()->pixmap().isNull());
@@ -93,8 +93,8 @@ private slots:
         Fixture f;
         AboutWindow *w = openAbout();
         w->picture()->setFileName(name);
-        w->timer2Tick();
-        w->timer2Tick();
+        w->showNextPicture();
+        w->showNextPicture();
         QCOMPARE(w->picture()->fileName(), name);
     }
 
@@ -107,18 +107,18 @@ private slots:
 
         // From the design place it passes 6660 without landing on it.
         for (int i = 0; i < 483; ++i)
-            w->timer1Tick();
+            w->scrollCredits();
         QCOMPARE(w->creditsLeftTwips(), 6675);
-        w->timer1Tick();
+        w->scrollCredits();
         QCOMPARE(w->creditsLeftTwips(), -9000);
         QCOMPARE(label3->x(), -600);
-        w->timer1Tick();
+        w->scrollCredits();
         QCOMPARE(w->creditsLeftTwips(), -8970);
         for (int i = 0; i < 521; ++i)
-            w->timer1Tick();
+            w->scrollCredits();
         QCOMPARE(w->creditsLeftTwips(), 6660);
         QCOMPARE(label3->x(), 444);
-        w->timer1Tick();
+        w->scrollCredits();
         QCOMPARE(w->creditsLeftTwips(), -9000); // 6660 is not below 6660
     }
 

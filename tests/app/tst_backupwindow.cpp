@@ -98,7 +98,7 @@ private slots:
             write(f.fake.backup, QByteArray("an older, shorter copy"));
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
 
-        w->timer1Tick();
+        w->copyThenReturn();
         QCOMPARE(w->counter(), qint16(1));
         QCOMPARE(w->timer1()->interval(), 1000);
         const QByteArray original = contents(f.dbPath());
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(QDir(f.folder()).mkpath(folder));
         f.fake.backup = f.folder() + u'/' + folder + u"/Kestrin2015.mdb"_s;
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
         auto *line = w->findChild<QLabel *>(u"Label1_0"_s);
         QCOMPARE(line->text(), backupDoneCaption(f.fake.backup));
@@ -146,11 +146,11 @@ private slots:
         Fixture f;
         f.exec(u"UPDATE REP SET Repeat = 1"_s);
         QPointer<BackupWindow> w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QVERIFY(f.fake.messages.isEmpty());
         // The clerk is told, in words that wait to be read, where the copy is.
         f.fake.onMessage = [&](const QString &) { QVERIFY(w && w->isVisible()); };
-        w->timer1Tick();
+        w->copyThenReturn();
         QCOMPARE(f.fake.messages, QStringList{backupDoneMessage(f.fake.backup)});
         QVERIFY(backupDoneMessage(f.fake.backup).contains(shownPath(f.fake.backup)));
         settle();
@@ -172,7 +172,7 @@ private slots:
         write(elsewhere.filePath(u"DataSchoolIn.mdb"_s), QByteArray("\x00\x01\x00\x00Standard Jet DB"));
         write(f.fake.backup, QByteArray("the office's previous copy"));
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QVERIFY(f.fake.messages.isEmpty());
         QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
     }
@@ -202,7 +202,7 @@ private slots:
         write(f.fake.backup, older);
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
 
-        w->timer1Tick();
+        w->copyThenReturn();
         QCOMPARE(f.fake.messages.size(), 1);
         const QString message = f.fake.messages.first();
         QVERIFY2(message.contains(shownPath(f.dbPath())), qPrintable(message));
@@ -218,7 +218,7 @@ private slots:
         // The copy's place is a folder that does not exist: nothing can be written.
         f.fake.backup = f.folder() + u"/no such folder/Kestrin2015.mdb"_s;
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QCOMPARE(f.fake.messages.size(), 1);
         QVERIFY(f.fake.messages.first().contains(u"Kestrin2015.mdb"_s));
         QCOMPARE(f.fake.calls, QStringList{u"quit"_s});
@@ -239,7 +239,7 @@ private slots:
         });
 
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QVERIFY(released);
         QVERIFY(!copyThereAtRelease);
         QVERIFY(menu->data1()->databaseName().isEmpty());
@@ -268,7 +268,7 @@ private slots:
             QCOMPARE(fileMode(f.fake.backup), 0644);
         }
         auto *w = qobject_cast<BackupWindow *>(Navigator::show(u"Re"_s));
-        w->timer1Tick();
+        w->copyThenReturn();
         QVERIFY(f.fake.messages.isEmpty());
         QCOMPARE(contents(f.fake.backup), contents(f.dbPath()));
         QCOMPARE(fileMode(f.fake.backup), 0600);

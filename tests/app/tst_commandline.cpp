@@ -1,3 +1,5 @@
+// Longer than most: one part's cases side by side with the helpers they
+// share; split, each program would repeat them.
 #include "app/commandline.h"
 #include "data/database.h"
 #include "reporttesting.h"

@@ -81,7 +81,7 @@ private slots:
         QVERIFY(!close->geometry().intersects(label1->geometry()));
 
         for (int tick = 0; tick < 30; ++tick)
-            w->timer1Tick();
+            w->openFontFolder();
         QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
         QVERIFY(f.fake.messages.isEmpty());
         QVERIFY(!w->timer2()->isActive());
@@ -102,17 +102,17 @@ private slots:
         QVERIFY(write(folder + u"/other/old.ttf"_s, "an older face", QIODevice::WriteOnly));
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
         QVERIFY(w);
-        w->timer1Tick();
+        w->openFontFolder();
         QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
 
         const QString face = folder + u"/sub/juhyna.ttf"_s;
         QVERIFY(QDir().mkpath(folder + u"/sub"_s));
         QVERIFY(write(face, "half a f", QIODevice::WriteOnly));
-        w->timer1Tick(); // first seen
+        w->openFontFolder(); // first seen
         QVERIFY(write(face, "ile copied", QIODevice::Append));
-        w->timer1Tick(); // still growing
+        w->openFontFolder(); // still growing
         QCOMPARE(f.fake.calls, QStringList{u"open c Normal"_s});
-        w->timer1Tick();
+        w->openFontFolder();
         QCOMPARE(f.fake.calls, (QStringList{u"open c Normal"_s, u"restart program"_s, u"quit"_s}));
         QVERIFY(!w->timer1()->isActive());
         QVERIFY(f.fake.messages.isEmpty());
@@ -196,7 +196,7 @@ private slots:
             if (w->timer1()->isActive() && t == next1) {
                 if (armed)
                     QThread::msleep(30); // so that a restarted countdown would show
-                w->timer1Tick();
+                w->openFontFolder();
                 next1 += w->timer1()->interval();
                 if (w->timer2()->isActive()) {
                     if (!armed) {
@@ -210,7 +210,7 @@ private slots:
                 }
             }
             if (w->timer2()->isActive() && t == next2) {
-                w->timer2Tick();
+                w->openFoldersThenRestart();
                 next2 += w->timer2()->interval();
             }
             for (qsizetype i = seen; i < f.fake.calls.size(); ++i)
@@ -302,7 +302,7 @@ private slots:
         setPlatform(&failing);
         auto *w = qobject_cast<FontWindow *>(Navigator::show(u"Form5"_s));
         if (systemRestart)
-            w->timer1Tick();
+            w->openFontFolder();
         setPlatform(&f.fake);
         QCOMPARE(failing.messages, QStringList{u"تعذر تشغيل الأمر"_s});
         QCOMPARE(failing.calls, QStringList{u"quit"_s});

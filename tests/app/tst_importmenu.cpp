@@ -62,7 +62,7 @@ struct User
                 return replace;
             };
         q.pdfFile = [this](QWidget *) { return pdf; };
-        setImportQuestions(q);
+        platform().importQuestions = q;
     }
 };
 
@@ -95,7 +95,7 @@ private slots:
     void cleanup()
     {
         closeAllWindows();
-        setImportQuestions({});
+        platform().importQuestions = {};
         Navigator::clearRegistry();
     }
 
@@ -181,7 +181,7 @@ private slots:
         MainMenu *menu = openMenu(f);
         QVERIFY(menu);
         const QByteArray before = fileBytes(f.dbPath());
-        menu->estiradClick();
+        menu->importAccessFile();
         f.closeDb();
 
         const QStringList asked = platformQuestion ? f.fake.questions : user.questions;
@@ -245,7 +245,7 @@ private slots:
         user.passwords = {u"kalam"_s, u"Kalam"_s};
         user.install();
         MainMenu *menu = openMenu(f);
-        menu->estiradClick();
+        menu->importAccessFile();
         QCOMPARE(user.passwordAsked, (QList<bool>{false, true}));
         QVERIFY(reportWindow(menu));
         f.closeDb();
@@ -258,7 +258,7 @@ private slots:
         user.passwordAsked.clear();
         menu = openMenu(f);
         const QByteArray before = fileBytes(f.dbPath());
-        menu->estiradClick();
+        menu->importAccessFile();
         QCOMPARE(user.passwordAsked, QList<bool>{false});
         QVERIFY(!reportWindow(menu));
         QVERIFY(f.fake.messages.isEmpty());
@@ -305,7 +305,7 @@ private slots:
         MainMenu *menu = openMenu(f);
         const QByteArray before = fileBytes(f.dbPath());
         const QStringList filesBefore = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        menu->estiradClick();
+        menu->importAccessFile();
         QCOMPARE(f.fake.messages.size(), 1);
         QVERIFY(f.fake.messages.first().contains(u"لم تتغير قاعدة البيانات الحالية"_s));
         if (kind != u"text"_s)
@@ -324,7 +324,7 @@ private slots:
         User user; // no file chosen
         user.install();
         MainMenu *menu = openMenu(f);
-        menu->estiradClick();
+        menu->importAccessFile();
         QVERIFY(!reportWindow(menu));
         QVERIFY(f.fake.messages.isEmpty());
         QVERIFY(user.questions.isEmpty());
@@ -341,7 +341,7 @@ private slots:
         user.pdf = out.filePath(u"report.pdf"_s);
         user.install();
         MainMenu *menu = openMenu(f);
-        menu->estiradClick();
+        menu->importAccessFile();
         ImportReportWindow *report = reportWindow(menu);
         QVERIFY(report);
 
@@ -365,7 +365,7 @@ private slots:
             printer.setOutputFileName(printed);
             return true;
         };
-        setImportQuestions(q);
+        platform().importQuestions = q;
         report->findChild<QPushButton *>(u"PrintButton"_s)->click();
         QVERIFY(fileBytes(printed).startsWith("%PDF-"));
 

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(menu->timer1()->isActive());
         QCOMPARE(menu->timer1()->interval(), 700);
 
-        menu->timer1Tick();
+        menu->checkFirstRunAndFont();
         settle();
 
         QCOMPARE(Navigator::find(QStringLiteral("Form5")) != nullptr, handsOver);
@@ -126,21 +126,21 @@ private slots:
 
         // From the design place it passes 5895 without landing on it.
         for (int i = 0; i < 776; ++i)
-            menu->timer2Tick();
+            menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), 5900);
-        menu->timer2Tick();
+        menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), -13455);
         QCOMPARE(label2->x(), -897);
-        menu->timer2Tick();
+        menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), -13430);
 
         for (int i = 0; i < 773; ++i)
-            menu->timer2Tick();
+            menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), 5895); // equal still moves on
-        menu->timer2Tick();
+        menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), 5920);
         QCOMPARE(label2->x(), qRound(5920 / 15.0));
-        menu->timer2Tick();
+        menu->scrollHint();
         QCOMPARE(menu->hintLeftTwips(), -13455);
     }
 
@@ -154,7 +154,7 @@ private slots:
 
         QPointer<MainMenu> first = openMenu();
         QVERIFY(first);
-        first->timer1Tick();
+        first->checkFirstRunAndFont();
         QVERIFY(Navigator::find(QStringLiteral("Form1")));
 
         QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(second->timer1()->isActive());
         QCOMPARE(second->hintLeftTwips(), -13500);
 
-        second->timer1Tick();
+        second->checkFirstRunAndFont();
         settle();
         QVERIFY(Navigator::find(QStringLiteral("Form5")));
         QVERIFY(!Navigator::find(QStringLiteral("Form1")));

@@ -1,5 +1,6 @@
 #include "app/mainmenu.h"
 #include "app/startup.h"
+#include "kit/clerkquestions.h"
 #include "app/windows.h"
 #include "shellstubs.h"
 #include "testsupport.h"

@@ -1,3 +1,5 @@
+// Longer than most: every case runs on the one private cluster this program
+// starts; a second program would start and set up another.
 // Several clerks at once on one server, each with a connection of their
 // own, through the same data controls the windows use.
 #include "cutproxy.h"
@@ -46,13 +48,14 @@ class TestClerks : public QObject
     QString owner, clerk1, clerk2;
     QList<RecordConflict> asked;
     QStringList notices;
+    FakeDataAsks asks;
 
     void answer(ConflictChoice choice)
     {
-        setConflictQuestion([this, choice](const RecordConflict &c) {
+        asks.conflictQuestion = [this, choice](const RecordConflict &c) {
             asked << c;
             return choice;
-        });
+        };
     }
 
     // A file of three other people, copied over the server's records by the
@@ -77,10 +80,10 @@ class TestClerks : public QObject
     QStringList storeQuestions;
     void answerStoreFailure(bool setAside)
     {
-        setStoreFailureQuestion([this, setAside](const QString &q) {
+        asks.storeFailureQuestion = [this, setAside](const QString &q) {
             storeQuestions << q;
             return setAside;
-        });
+        };
     }
 
 private slots:
@@ -88,7 +91,7 @@ private slots:
     {
         server = TestServer::instance();
         QVERIFY2(server, "the private PostgreSQL cluster did not start");
-        setNoticeHandler([this](const QString &m) { notices << m; });
+        asks.onNotice = [this](const QString &m) { notices << m; };
     }
 
     // Each case on a fresh database with three people.
@@ -112,8 +115,8 @@ private slots:
     }
     void cleanup()
     {
-        setConflictQuestion({});
-        setStoreFailureQuestion({});
+        asks.conflictQuestion = {};
+        asks.storeFailureQuestion = {};
         Database::setServerTimeouts(5000, 10000, 30000, 300000);
     }
 

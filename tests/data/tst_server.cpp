@@ -302,12 +302,13 @@ private slots:
         const QByteArray kept = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", dir.filePath(u"none"_s).toLocal8Bit());
         QList<bool> asked;
-        setPasswordQuestion([&](const QString &place, bool again) -> std::optional<QString> {
+        FakeDataAsks asks;
+        asks.passwordQuestion = [&](const QString &place, bool again) -> std::optional<QString> {
             asked << again;
             if (!place.contains(u"127.0.0.1"_s))
                 return std::nullopt;
             return asked.size() == 1 ? u"wrong"_s : u"velmora-test"_s;
-        });
+        };
         const QString uri = server->uri(u"postgres"_s, u"clerk1"_s);
         bool opened = false;
         try {
@@ -316,7 +317,7 @@ private slots:
         } catch (const EngineError &e) {
             qWarning("%s", qPrintable(e.message()));
         }
-        setPasswordQuestion({});
+        asks.passwordQuestion = {};
         try {
             // (A password typed once is kept for the run, per database: another clerk.)
             Database::open(server->uri(u"postgres"_s, u"clerk2"_s), QString());

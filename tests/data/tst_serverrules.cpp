@@ -1,3 +1,5 @@
+// Longer than most: every case runs on the one private cluster this program
+// starts; a second program would start and set up another.
 // What the server holds whatever the client: a clerk's rights, the one
 // national ID, the keys and versions the server sets, the owner's copy
 // refused to a clerk up front, and TLS judged by what a connection reached.
@@ -384,9 +386,10 @@ private slots:
     void noCoreDumpOnceAPasswordIsTyped()
     {
         ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
-        setPasswordQuestion([](const QString &, bool) { return std::optional<QString>(u"typed"_s); });
+        FakeDataAsks asks;
+        asks.passwordQuestion = [](const QString &, bool) { return std::optional<QString>(u"typed"_s); };
         const auto typed = askPassword(u"x"_s, false);
-        setPasswordQuestion({});
+        asks.passwordQuestion = {};
         QCOMPARE(typed, std::optional<QString>(u"typed"_s));
         QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
     }

@@ -11,11 +11,11 @@ set(rank_reports 2)
 set(rank_app 3)
 set(allowed "directorate>reports")
 # Inside reports, the steps of a report, lowest first: the model, then the
-# rows and templates (build) and the measures and pages (layout), which
+# rows and templates (compose) and the measures and pages (layout), which
 # know nothing of each other, then painting, the output formats, and the
 # windows. A sub-folder includes only from those below it, and its own.
 set(rank_reports_model 0)
-set(rank_reports_build 1)
+set(rank_reports_compose 1)
 set(rank_reports_layout 1)
 set(rank_reports_paint 2)
 set(rank_reports_output 3)

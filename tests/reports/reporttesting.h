@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "kit/navigator.h"
+#include "kit/platform.h"
 #include "reports/ui/reportengine.h"
 
 #include <QCoreApplication>
@@ -149,18 +150,21 @@ struct RunLog
             r << QDir(run.report).dirName();
         return r;
     }
-    explicit RunLog(const QString &folder)
+    // On the platform in place when made (the fixture's fake).
+    explicit RunLog(const QString &folder) : on(platform())
     {
         QDir().mkpath(folder);
-        ReportEngine::setPdfOutputFolder(folder);
-        ReportEngine::setRunObserver([this](const QString &report, const QString &title,
-                                            const QString &pdf) { runs << Run{report, title, pdf}; });
+        on.pdfFolder = folder;
+        on.runObserver = [this](const QString &report, const QString &title, const QString &pdf) {
+            runs << Run{report, title, pdf};
+        };
     }
     ~RunLog()
     {
-        ReportEngine::setRunObserver(nullptr);
-        ReportEngine::setPdfOutputFolder(QString());
+        on.runObserver = nullptr;
+        on.pdfFolder = QString();
     }
+    Platform &on;
 };
 
 inline void registerMenuStub()

@@ -1,3 +1,5 @@
+// Longer than most: one part's cases side by side with the helpers they
+// share; split, each program would repeat them.
 #include "data/engineerror.h"
 #include "reports/layout/pagination.h"
 #include "reports/model/digits.h"
@@ -206,7 +208,7 @@ void TestReportEngine::init()
 void TestReportEngine::cleanup()
 {
     fx.reset();
-    ReportEngine::setPdfOutputFolder(QString());
+    platform().pdfFolder = QString();
 }
 
 QString TestReportEngine::run(const QString &file, const std::optional<QString> &title)

@@ -1,3 +1,5 @@
+// Longer than most: one part's cases side by side with the helpers they
+// share; split, each program would repeat them.
 #include "data/copydatabase.h"
 #include "data/namekey.h"
 #include "data/datacontrol.h"
@@ -88,8 +90,8 @@ void TestReportsWindow::cleanup()
     log.reset();
     fx.reset();
     Navigator::clearRegistry();
-    ReportEngine::setPrinterDialog(nullptr);
-    setWorkbookFileDialog(nullptr);
+    platform().printerDialog = nullptr;
+    platform().workbookFileDialog = nullptr;
     WorkProgress::setDelay(1000);
 }
 
@@ -295,12 +297,12 @@ void TestReportsWindow::printerSetUp()
     ReportsWindow *w = open();
     QPrinter *seen = nullptr;
     QWidget *owner = nullptr;
-    ReportEngine::setPrinterDialog([&](QPrinter &printer, QWidget *parent) {
+    platform().printerDialog = [&](QPrinter &printer, QWidget *parent) {
         seen = &printer;
         owner = parent;
         printer.setCopyCount(3);
         return true;
-    });
+    };
     QTest::mouseClick(child<QPushButton>(w, "Command5"), Qt::LeftButton);
     // later runs print on the printer the dialog set up
     QCOMPARE(seen, &ReportEngine::sharedPrinter());
@@ -352,7 +354,7 @@ void TestReportsWindow::previewNamesJobAndFitsWidth()
 {
     QFETCH(QString, title);
     QFETCH(QString, job);
-    ReportEngine::setPdfOutputFolder(QString());
+    platform().pdfFolder = QString();
     ReportsWindow *w = open();
     if (!title.isEmpty())
         choose(w, title);
@@ -427,14 +429,14 @@ void TestReportsWindow::previewSavesWorkbook()
     const QByteArray before = path.isEmpty() ? QByteArray() : fileBytes(path);
     QString askedBy;
     QString suggested;
-    setWorkbookFileDialog([&](QWidget *parent, const QString &name) {
+    platform().workbookFileDialog = [&](QWidget *parent, const QString &name) {
         askedBy = parent ? QString::fromLatin1(parent->metaObject()->className()) : QString();
         suggested = name;
         return path;
-    });
+    };
 
     // The windows preview what they print: the button sits beside print.
-    ReportEngine::setPdfOutputFolder(QString());
+    platform().pdfFolder = QString();
     ReportsWindow *w = open();
     choose(w, u"( موجهو المواد التجارية )"_s);
     QPointer<QPrintPreviewDialog> preview;
@@ -511,7 +513,7 @@ void TestReportsWindow::longReportShowsProgressAndStops()
     // Every run counts as long here: the dialog shows at the first step.
     WorkProgress::setDelay(0);
     if (preview)
-        ReportEngine::setPdfOutputFolder(QString());
+        platform().pdfFolder = QString();
     const QString pdfFolder = ReportEngine::pdfOutputFolder();
     ReportsWindow *w = open();
 
@@ -558,7 +560,7 @@ void TestReportsWindow::longReportShowsProgressAndStops()
     const qsizetype runs = log->runs.size();
     WorkProgress::setDelay(1000);
     QVERIFY(QDir().mkpath(out.filePath(u"again"_s)));
-    ReportEngine::setPdfOutputFolder(out.filePath(u"again"_s));
+    platform().pdfFolder = out.filePath(u"again"_s);
     QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
     QCOMPARE(log->runs.size(), runs + 1);
     QVERIFY(has(pdfText(log->runs.last().pdf), u"مصطفى عادل يونس"_s));

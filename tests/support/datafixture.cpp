@@ -243,3 +243,19 @@ QMap<QString, QByteArray> folderDigest(const QString &folder)
     }
     return files;
 }
+
+void FakeDataAsks::notice(const QString &message)
+{
+    if (onNotice)
+        onNotice(message);
+    else
+        qWarning("%s", qUtf8Printable(message));
+}
+
+void FakeDataAsks::fatalError(const QString &message)
+{
+    if (onError)
+        onError(message);
+    else
+        qCritical("%s", qUtf8Printable(message));
+}

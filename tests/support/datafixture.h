@@ -1,13 +1,44 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/dataasks.h"
 #include "data/datacontrol.h"
 
 #include <QFileDevice>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <functional>
 #include <memory>
+
+// Answers the data layer's questions as a test says, installed for its
+// lifetime (the one before is put back after). A question left empty is not
+// asked, as with nobody to ask; a notice or error nobody hears is logged.
+class FakeDataAsks : public DataAsks
+{
+public:
+    FakeDataAsks() : m_before(dataAsks()) { installDataAsks(this); }
+    ~FakeDataAsks() override { installDataAsks(m_before); }
+    FakeDataAsks(const FakeDataAsks &) = delete;
+    FakeDataAsks &operator=(const FakeDataAsks &) = delete;
+
+    std::function<std::optional<QString>(const QString &place, bool again)> passwordQuestion;
+    std::function<ConflictChoice(const RecordConflict &)> conflictQuestion;
+    std::function<bool(const QString &question)> storeFailureQuestion;
+    std::function<void(const QString &)> onNotice, onError;
+
+    bool canAskPassword() const override { return bool(passwordQuestion); }
+    std::optional<QString> askPassword(const QString &place, bool again) override { return passwordQuestion(place, again); }
+    bool asksAboutConflicts() const override { return bool(conflictQuestion); }
+    ConflictChoice askAboutConflict(const RecordConflict &conflict) override { return conflictQuestion(conflict); }
+    bool asksAboutStoreFailures() const override { return bool(storeFailureQuestion); }
+    bool askAboutStoreFailure(const QString &question) override { return storeFailureQuestion(question); }
+    void notice(const QString &message) override;
+    void fatalError(const QString &message) override;
+
+private:
+    DataAsks *m_before;
+};
 
 // The first value of a query with bound values, on any open database; null
 // when it gives no row.

@@ -83,19 +83,12 @@ Fixture::Fixture()
     QDir(folder()).mkpath(QStringLiteral("c"));
     fake.backup = folder() + QStringLiteral("/c/Kestrin2015.mdb");
     setPlatform(&fake);
-    setDefaultErrorHandler([this](const QString &message) {
-        fake.showMessage(message);
-        fake.quit(1);
-    });
-    setNoticeHandler([this](const QString &message) { fake.showMessage(message); });
 }
 
 Fixture::~Fixture()
 {
     closeAllWindows();
     closeDb();
-    setDefaultErrorHandler(nullptr);
-    setNoticeHandler(nullptr);
     setPlatform(nullptr);
 }
 

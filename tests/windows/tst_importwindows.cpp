@@ -30,17 +30,17 @@ private slots:
         ImportQuestions answers;
         answers.accessFile = [](QWidget *) { return QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-small.mdb"); };
         answers.yesNo = [](QWidget *, const QString &) { return true; };
-        setImportQuestions(answers);
+        platform().importQuestions = answers;
 
         auto *menu = qobject_cast<MainMenu *>(Navigator::show(QStringLiteral("Form1")));
         QVERIFY(menu);
         menu->timer1()->stop();
-        menu->estiradClick();
+        menu->importAccessFile();
         QVERIFY(menu->findChild<ImportReportWindow *>());
         QVERIFY(f.fake.messages.isEmpty());
 
         // The employee window, opened from the menu as the clerk would.
-        menu->command2Click();
+        menu->openEmployees();
         QWidget *form3 = Navigator::get(QStringLiteral("Form3"));
         QVERIFY(form3);
         auto *staff = form3->findChild<DataControl *>(QStringLiteral("Data1"));
@@ -57,7 +57,7 @@ private slots:
                  QStringLiteral("إدارة الدقي التعليمية - التعليم الفني التجاري"));
         QCOMPARE(form2->findChild<QLineEdit *>(QStringLiteral("Text5"))->text(), QStringLiteral("0237485920"));
 
-        setImportQuestions({});
+        platform().importQuestions = {};
         Navigator::clearRegistry();
         unloadTestFont();
     }

@@ -217,7 +217,7 @@ void TestWindowGeometry::cleanup()
 {
     closeAllWindows();
     Navigator::clearRegistry();
-    setImportQuestions({});
+    platform().importQuestions = {};
 }
 
 void TestWindowGeometry::controlsAreWholeEveryOpening_data()
@@ -311,14 +311,14 @@ void TestWindowGeometry::importReportIsWhole()
     ImportQuestions answers;
     answers.accessFile = [](QWidget *) { return QStringLiteral(VELMORA_IMPORT_FIXTURES "/access-small.mdb"); };
     answers.yesNo = [](QWidget *, const QString &) { return true; };
-    setImportQuestions(answers);
+    platform().importQuestions = answers;
 
     auto *menu = qobject_cast<MainMenu *>(Navigator::show(u"Form1"_s));
     QVERIFY(menu);
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     menu->timer1()->stop();
     for (int opening = 1; opening <= 2; ++opening) {
-        menu->estiradClick();
+        menu->importAccessFile();
         auto *report = menu->findChild<ImportReportWindow *>();
         QVERIFY(report);
         QVERIFY(QTest::qWaitForWindowExposed(report));

@@ -1,5 +1,7 @@
 #include "reports/model/digits.h"
 
+#include "data/shown.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -64,7 +66,7 @@ QString printedValue(const QString &value, bool arabicIndic)
     bool separated = false;
     if (!digitsOnly(s, u" /-.:,", &separated) || !separated)
         return s;
-    return QChar(0x202A) + s + QChar(0x202C);
+    return leftToRight(s);
 }
 
 bool plainNumber(QStringView text)

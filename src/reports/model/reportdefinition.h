@@ -4,32 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// A report definition file (*.rpt), a UTF-8 text in sections:
-//
-//   [report]            name = ..., orientation = portrait|landscape,
-//                       font = family, size = points,
-//                       digits = arabic-indic|western (every number printed),
-//                       head = template of the running head of the pages
-//                       after the first (mustache, like an HTML piece)
-//   [query NAME]        one read-only SELECT; a list query takes the title
-//                       as the bound parameter :title
-//   [html]              an HTML piece with mustache tags, in document order;
-//                       text only: ruled and shaded tables are grids
-//   [grid NAME]         a table drawn from the rows of query NAME, in order:
-//                         heading | width | cell template [| centre] [| indic]
-//                                                       [| shade] [| bold]
-//                       (indic: a number column, a running number or a
-//                       count; every number takes the report's digits)
-//                       and settings: total = QUERY (a closing row),
-//                       blank = N (empty rows in the blank form),
-//                       heading = none (no heading row),
-//                       rowheight = MM (the least height of a row);
-//                       "\n" in a cell template breaks the line
-//   [chart NAME]        a bar chart of the rows of query NAME:
-//                       title = ..., label = COLUMN (the bars' names),
-//                       bar = COLUMN | legend (one per bar of a group)
-//
-// Lines starting with ';' are comments, except inside [html].
+// A report definition file (*.rpt) read into its parts; docs/report-definition.md
+// describes the file's sections and settings.
 struct ReportQuery
 {
     QString name;

@@ -1,5 +1,7 @@
 #include "reports/output/printer.h"
 
+#include "kit/platform.h"
+
 #include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -7,19 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-PrinterDialog g_printerDialog;
-}
-
 QPrinter &sharedPrinter()
 {
     static QPrinter printer(QPrinter::HighResolution);
     return printer;
-}
-
-void setPrinterDialog(PrinterDialog dialog)
-{
-    g_printerDialog = std::move(dialog);
 }
 
 QString printerSetUpButtonText()
@@ -29,8 +22,8 @@ QString printerSetUpButtonText()
 
 bool choosePrinter(QWidget *parent)
 {
-    if (g_printerDialog)
-        return g_printerDialog(sharedPrinter(), parent);
+    if (const PrinterDialog &answer = platform().printerDialog)
+        return answer(sharedPrinter(), parent);
     QPrintDialog dialog(&sharedPrinter(), parent);
     dialog.setWindowTitle(u"ضبـــط الطابعــة"_s);
     // The dialog only sets the printer up for the reports printed later:

@@ -2,8 +2,9 @@
 
 #include "data/engineerror.h"
 #include "data/outputtarget.h"
+#include "kit/platform.h"
 #include "kit/progress.h"
-#include "reports/build/documentbuilder.h"
+#include "reports/compose/documentbuilder.h"
 #include "reports/output/reportpdf.h"
 #include "reports/output/reportpreview.h"
 #include "reports/output/workbook/workbook.h"
@@ -16,16 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString g_pdfFolder;
-ReportOutput::RunObserver g_observer;
-
-// The next free <report>.pdf, <report>-2.pdf, ... of the process-wide folder.
+// The next free <report>.pdf, <report>-2.pdf, ... of the platform's PDF folder.
 QString nextPdfInFolder(const QString &definition)
 {
+    const QString folder = platform().pdfFolder;
     const QString base = QFileInfo(definition).completeBaseName();
-    QString path = QDir(g_pdfFolder).filePath(base + u".pdf"_s);
+    QString path = QDir(folder).filePath(base + u".pdf"_s);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(g_pdfFolder).filePath(base + u"-%1.pdf"_s.arg(n));
+        path = QDir(folder).filePath(base + u"-%1.pdf"_s.arg(n));
     return path;
 }
 
@@ -69,29 +68,19 @@ void toPreview(const ReportRequest &request, const ReportDefinition *definition)
 void run(const ReportRequest &request, const QString &pdf, const ReportDefinition *definition)
 {
     const QString file = !pdf.isEmpty()                ? pdf
-                         : !g_pdfFolder.isEmpty()      ? nextPdfInFolder(request.definition)
+                         : !platform().pdfFolder.isEmpty() ? nextPdfInFolder(request.definition)
                                                        : QString();
     if (file.isEmpty())
         toPreview(request, definition);
     else
         toPdf(request, file, definition);
-    if (g_observer)
-        g_observer(request.definition, request.title.value_or(QString()), file);
-}
-
-void setPdfFolder(const QString &folder)
-{
-    g_pdfFolder = folder;
+    if (const RunObserver &observer = platform().runObserver)
+        observer(request.definition, request.title.value_or(QString()), file);
 }
 
 QString pdfFolder()
 {
-    return g_pdfFolder;
-}
-
-void setRunObserver(RunObserver observer)
-{
-    g_observer = std::move(observer);
+    return platform().pdfFolder;
 }
 
 } // namespace ReportOutput

@@ -31,17 +31,9 @@ void toPreview(const ReportRequest &request, const ReportDefinition *definition 
 void run(const ReportRequest &request, const QString &pdf = QString(),
          const ReportDefinition *definition = nullptr);
 
-// Process-wide output: when a folder is set every run writes
-// <folder>/<report>.pdf (then <report>-2.pdf, ...) instead of opening the
-// preview. Tests use it so that nothing is ever shown or printed.
-void setPdfFolder(const QString &folder);
+// platform().pdfFolder: where every run writes its PDF instead of the
+// preview, when set; platform().runObserver is told of every finished run.
 QString pdfFolder();
-
-// Told of every finished run: definition file, title filter (empty when
-// none) and the PDF written (empty for the preview).
-using RunObserver = std::function<void(const QString &report, const QString &title,
-                                       const QString &output)>;
-void setRunObserver(RunObserver observer);
 
 } // namespace ReportOutput
 

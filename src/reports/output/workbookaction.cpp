@@ -21,12 +21,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-WorkbookFileDialog g_dialog;
-
 QString askFileName(QWidget *parent, const QString &suggested)
 {
-    if (g_dialog)
-        return g_dialog(parent, suggested);
+    if (const WorkbookFileDialog &answer = platform().workbookFileDialog)
+        return answer(parent, suggested);
     QFileDialog dialog(parent, workbookActionText().chopped(3), suggested, u"ملف Excel (*.xlsx)"_s);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(u"xlsx"_s);
@@ -76,11 +74,6 @@ QString savedWorkbookMessage(const QString &path)
 QString workbookActionText()
 {
     return u"حفظ كملف Excel..."_s;
-}
-
-void setWorkbookFileDialog(WorkbookFileDialog dialog)
-{
-    g_dialog = std::move(dialog);
 }
 
 QAction *addWorkbookAction(QPrintPreviewDialog &preview, const ReportDocument &doc,

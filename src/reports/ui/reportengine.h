@@ -67,16 +67,11 @@ public:
     // office's own when it changed one, else the shipped one.
     static QString reportPath(const QString &folder, const QString &name);
 
-    // See ReportOutput.
-    static void setPdfOutputFolder(const QString &folder) { ReportOutput::setPdfFolder(folder); }
+    // See ReportOutput; tests set the folder and the observer on the platform.
     static QString pdfOutputFolder() { return ReportOutput::pdfFolder(); }
-    using RunObserver = ReportOutput::RunObserver;
-    static void setRunObserver(RunObserver observer) { ReportOutput::setRunObserver(std::move(observer)); }
 
     // See printer.h.
     static QPrinter &sharedPrinter() { return ::sharedPrinter(); }
-    using PrinterDialog = ::PrinterDialog;
-    static void setPrinterDialog(PrinterDialog dialog) { ::setPrinterDialog(std::move(dialog)); }
     static bool choosePrinter(QWidget *parent) { return ::choosePrinter(parent); }
 
 private:

@@ -4,6 +4,7 @@
 #include "kit/progress.h"
 #include "reports/output/workbook/cellvalues.h"
 #include "reports/output/workbook/workbook.h"
+#include "reports/output/workbook/workbookheads.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Excel's limit of a column's width.
-constexpr double maxColumnWidth = 80;
 
 // The side margins the sheet prints with, inches (Excel's own).
 constexpr double sideMargin = 0.7;
@@ -75,7 +74,7 @@ std::vector<double> narrowedTo(std::vector<double> widths, double room)
 }
 
 WorkbookWriter::WorkbookWriter(const ReportDocument &doc, const QString &path)
-    : m_doc(doc), m_path(path)
+    : m_doc(doc), m_path(path), m_sheet(nullptr, path)
 {
     lxw_workbook_options options{};
     // Rows go to a temporary file as they are written, so a list of
@@ -86,7 +85,8 @@ WorkbookWriter::WorkbookWriter(const ReportDocument &doc, const QString &path)
     options.tmpdir = m_tmpdir.data();
     m_wb.reset(workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!m_wb)
-        fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        m_sheet.fail(LXW_ERROR_MEMORY_MALLOC_FAILED);
+    m_sheet = SheetCursor(m_wb.get(), path);
     m_title = m_doc.name.toUtf8();
     lxw_doc_properties props{};
     props.title = m_title.data();
@@ -139,7 +139,7 @@ void WorkbookWriter::write()
 
     const lxw_error err = workbook_close(m_wb.release());
     if (err != LXW_NO_ERROR)
-        fail(err);
+        m_sheet.fail(err);
 }
 
 // The last line standing alone across the page; -1 when none.
@@ -151,67 +151,24 @@ qsizetype WorkbookWriter::lastTitle(const QList<TextRow> &rows)
     return -1;
 }
 
-void WorkbookWriter::fail(lxw_error err) const
-{
-    throw EngineError(u"تعذرت كتابة ملف Excel \"%1\": %2"_s.arg(
-        QDir::toNativeSeparators(m_path), QString::fromUtf8(lxw_strerror(err))));
-}
-
-void WorkbookWriter::check(lxw_error err) const
-{
-    if (err != LXW_NO_ERROR)
-        fail(err);
-}
-
-lxw_format *WorkbookWriter::format(unsigned look, double size)
-{
-    const std::pair<unsigned, double> key{look, size};
-    if (lxw_format *f = m_formats.value(key))
-        return f;
-    lxw_format *f = workbook_add_format(m_wb.get());
-    format_set_reading_order(f, 2); // right to left
-    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    if (look & Bold)
-        format_set_bold(f);
-    if (look & Centre)
-        format_set_align(f, LXW_ALIGN_CENTER);
-    if (look & Boxed)
-        format_set_border(f, LXW_BORDER_THIN);
-    if (look & Shaded)
-        format_set_bg_color(f, 0xE6E6E6);
-    if (look & Wrap)
-        format_set_text_wrap(f);
-    if (size > 0)
-        format_set_font_size(f, size);
-    m_formats.insert(key, f);
-    return f;
-}
-
-lxw_worksheet *WorkbookWriter::newSheet(const QString &name)
+void WorkbookWriter::newSheet(const QString &name)
 {
     const QString sheet = workbookSheetName(name, m_sheets);
     m_sheets << sheet;
     lxw_worksheet *ws = workbook_add_worksheet(m_wb.get(), sheet.toUtf8().constData());
     if (!ws) // its rows' temporary file could not be made
-        fail(LXW_ERROR_CREATING_TMPFILE);
+        m_sheet.fail(LXW_ERROR_CREATING_TMPFILE);
     worksheet_right_to_left(ws);
     worksheet_set_paper(ws, 9); // A4
     if (m_doc.landscape)
         worksheet_set_landscape(ws);
     worksheet_fit_to_pages(ws, 1, 0); // as wide as one page, as long as it takes
     worksheet_set_margins(ws, sideMargin, sideMargin, -1, -1);
-    m_row = 0;
-    return ws;
+    m_sheet.sheet = ws;
+    m_sheet.row = 0;
 }
 
-// A column's width in Excel's units (about one character each) for
-// its widest text.
-double WorkbookWriter::shownWidth(int characters)
-{
-    return std::clamp(characters * 1.15 + 2.0, 5.0, maxColumnWidth);
-}
-
-void WorkbookWriter::setWidths(lxw_worksheet *ws, const std::vector<int> &widths)
+void WorkbookWriter::setWidths(const std::vector<int> &widths)
 {
     // Sized to their content, as long as the page stays readable when it
     // is printed one page wide; beyond that the widest columns wrap.
@@ -220,13 +177,14 @@ void WorkbookWriter::setWidths(lxw_worksheet *ws, const std::vector<int> &widths
         shown.push_back(shownWidth(w));
     shown = narrowedTo(shown, readableWidth(m_doc.landscape, int(widths.size())));
     for (size_t c = 0; c < shown.size(); ++c)
-        check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), shown[c], nullptr));
-    m_shown = std::move(shown);
+        m_sheet.check(worksheet_set_column(m_sheet.sheet, lxw_col_t(c), lxw_col_t(c), shown[c], nullptr));
+    m_sheet.shown = std::move(shown);
 }
 
 void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above, const ReportBlock &grid)
 {
-    lxw_worksheet *ws = newSheet(name);
+    newSheet(name);
+    lxw_worksheet *ws = m_sheet.sheet;
     const int columns = std::max<int>(1, int(grid.columns.size()));
 
     // Widths first: the lines above share the table's width.
@@ -250,69 +208,97 @@ void WorkbookWriter::gridSheet(const QString &name, const QList<TextRow> &above,
         measure(cells);
     measure(grid.total);
     measureBoxed(above, widths);
-    setWidths(ws, widths);
+    setWidths(widths);
 
-    headLines(ws, above, widths);
+    headLines(m_sheet, above, widths);
     if (!above.isEmpty())
-        ++m_row; // a blank line between the heading and the table
+        ++m_sheet.row; // a blank line between the heading and the table
 
     // A table without a heading row (the statement: a label beside each
     // value) has nothing to freeze or repeat.
     if (grid.headingRow) {
-        const int headerRow = m_row;
-        lxw_format *head = format(Bold | Centre | Boxed | Shaded | Wrap);
+        const int headerRow = m_sheet.row;
+        lxw_format *head = m_sheet.format(SheetCursor::Bold | SheetCursor::Centre | SheetCursor::Boxed
+                                          | SheetCursor::Shaded | SheetCursor::Wrap);
         int headerLines = 1;
         for (int c = 0; c < int(headings.size()); ++c) {
             // Its own lines, or as many as it wraps to in its column.
-            const double wraps = std::ceil(shownWidth(textWidth(headings[c])) / std::max(1.0, m_shown.at(size_t(c)) - 1));
+            const double wraps = std::ceil(shownWidth(textWidth(headings[c])) / std::max(1.0, m_sheet.shown.at(size_t(c)) - 1));
             headerLines = std::max({headerLines, lineCount(headings[c]), int(wraps)});
-            span(ws, c, c, headings[c], head);
+            m_sheet.span(c, c, headings[c], head);
         }
         if (headerLines > 1)
-            check(worksheet_set_row(ws, lxw_row_t(m_row), headerLines * 15.0, nullptr));
-        ++m_row;
+            m_sheet.check(worksheet_set_row(ws, lxw_row_t(m_sheet.row), headerLines * 15.0, nullptr));
+        ++m_sheet.row;
 
         // The table scrolls under its heading row, and every printed page repeats it.
-        worksheet_freeze_panes(ws, lxw_row_t(m_row), 0);
-        check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
+        worksheet_freeze_panes(ws, lxw_row_t(m_sheet.row), 0);
+        m_sheet.check(worksheet_repeat_rows(ws, lxw_row_t(headerRow), lxw_row_t(headerRow)));
     }
 
     // Cells wrap: a wish on each line of the desires form, a name longer
     // than its narrowed column.
-    lxw_format *plain = format(Boxed | Wrap);
-    lxw_format *centred = format(Boxed | Centre | Wrap);
+    using L = SheetCursor::Look;
+    lxw_format *plain = m_sheet.format(L::Boxed | L::Wrap);
+    lxw_format *centred = m_sheet.format(L::Boxed | L::Centre | L::Wrap);
     for (const QStringList &cells : grid.rows) {
-        row(ws, grid, cells, plain, centred);
+        row(grid, cells, plain, centred);
         LongWork::step(++m_doneRows, m_totalRows);
     }
     if (!grid.total.isEmpty())
-        row(ws, grid, grid.total, format(Boxed | Bold | Shaded | Wrap), format(Boxed | Bold | Shaded | Centre | Wrap));
+        row(grid, grid.total, m_sheet.format(L::Boxed | L::Bold | L::Shaded | L::Wrap),
+            m_sheet.format(L::Boxed | L::Bold | L::Shaded | L::Centre | L::Wrap));
     LongWork::step(++m_doneRows, m_totalRows);
 }
 
-void WorkbookWriter::row(lxw_worksheet *ws, const ReportBlock &grid, const QStringList &cells,
-                         lxw_format *plain, lxw_format *centred)
+void WorkbookWriter::row(const ReportBlock &grid, const QStringList &cells, lxw_format *plain, lxw_format *centred)
 {
-    const auto r = lxw_row_t(m_row++);
+    lxw_worksheet *ws = m_sheet.sheet;
+    const auto r = lxw_row_t(m_sheet.row++);
     int lines = 1;
     for (int c = 0; c < int(grid.columns.size()); ++c) {
         const ReportColumn &col = grid.columns[c];
         const QString text = c < cells.size() ? cells[c] : QString();
         lxw_format *f = col.centre ? centred : plain;
         if (text.isEmpty()) {
-            check(worksheet_write_blank(ws, r, lxw_col_t(c), f));
+            m_sheet.check(worksheet_write_blank(ws, r, lxw_col_t(c), f));
             continue;
         }
         if (col.indic) {
             if (const auto v = countValue(text)) {
-                check(worksheet_write_number(ws, r, lxw_col_t(c), *v, f));
+                m_sheet.check(worksheet_write_number(ws, r, lxw_col_t(c), *v, f));
                 continue;
             }
         }
         lines = std::max(lines, lineCount(text));
         const QByteArray t = cellUtf8(text);
-        check(worksheet_write_string(ws, r, lxw_col_t(c), t.constData(), f));
+        m_sheet.check(worksheet_write_string(ws, r, lxw_col_t(c), t.constData(), f));
     }
     if (lines > 1)
-        check(worksheet_set_row(ws, r, lines * 15.0, nullptr));
+        m_sheet.check(worksheet_set_row(ws, r, lines * 15.0, nullptr));
+}
+
+// A report without a table: its lines, one sheet.
+void WorkbookWriter::linesSheet(const QString &name, const QList<TextRow> &rows)
+{
+    newSheet(name);
+    int columns = 1;
+    for (const TextRow &r : rows)
+        if (r.boxed)
+            columns = std::max(columns, int(r.pieces.size()));
+    std::vector<int> widths(size_t(columns), 0);
+    measureBoxed(rows, widths);
+    // Lines across the sheet need room too.
+    int widest = 0, sum = 0;
+    for (const TextRow &r : rows)
+        if (!r.boxed)
+            for (const TextPiece &p : r.pieces)
+                widest = std::max(widest, textWidth(p.text));
+    for (int w : widths)
+        sum += w;
+    if (widest > sum)
+        for (int &w : widths)
+            w += (widest - sum) / columns + 1;
+    setWidths(widths);
+    headLines(m_sheet, rows, widths);
 }

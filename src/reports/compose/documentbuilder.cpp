@@ -1,10 +1,10 @@
-#include "reports/build/documentbuilder.h"
+#include "reports/compose/documentbuilder.h"
 
 #include "kit/progress.h"
-#include "reports/build/chartbuilder.h"
-#include "reports/build/fetchedrows.h"
-#include "reports/build/gridbuilder.h"
-#include "reports/build/templatecontext.h"
+#include "reports/compose/chartbuilder.h"
+#include "reports/compose/fetchedrows.h"
+#include "reports/compose/gridbuilder.h"
+#include "reports/compose/templatecontext.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "reports/build/templatecontext.h"
+#include "reports/compose/templatecontext.h"
 
 #include "data/engineerror.h"
 #include "reports/model/digits.h"

@@ -1,9 +1,9 @@
-#include "reports/build/fetchedrows.h"
+#include "reports/compose/fetchedrows.h"
 
 #include "data/database.h"
 #include "data/engineerror.h"
 #include "kit/progress.h"
-#include "reports/build/interned.h"
+#include "reports/compose/interned.h"
 #include "reports/model/reportrequest.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/build/fetchedrows.h"
+#include "reports/compose/fetchedrows.h"
 #include "reports/model/reportdefinition.h"
 #include "reports/model/reportdocument.h"
 

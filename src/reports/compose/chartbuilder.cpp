@@ -1,4 +1,4 @@
-#include "reports/build/chartbuilder.h"
+#include "reports/compose/chartbuilder.h"
 
 #include "data/engineerror.h"
 

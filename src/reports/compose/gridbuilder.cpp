@@ -1,9 +1,9 @@
-#include "reports/build/gridbuilder.h"
+#include "reports/compose/gridbuilder.h"
 
 #include "data/engineerror.h"
 #include "kit/progress.h"
-#include "reports/build/interned.h"
-#include "reports/build/templatecontext.h"
+#include "reports/compose/interned.h"
+#include "reports/compose/templatecontext.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
