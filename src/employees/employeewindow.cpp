@@ -38,14 +38,6 @@ using namespace EmployeeTexts;
 
 namespace {
 
-const QStringList kWithinTitle = {QStringLiteral("Kind"), QStringLiteral("JopJop"), QStringLiteral("Daraga"),
-                                  QStringLiteral("DateMoahal")};
-const RecordSource kStaff = RecordSource::of(QStringLiteral("Data2009"));
-const RecordSource kTitleOrdering = kStaff.orderedBy(QStringList{QStringLiteral("TitelIn")} + kWithinTitle);
-// By the stored Arabic dictionary key of the name, not by its bytes.
-const RecordSource kAlphabeticalOrdering = kStaff.orderedBy({QStringLiteral("NameKey"), QStringLiteral("ID")});
-// The records the check would hold, in the title ordering's order.
-
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 192, 0); // colour number 0xC000
@@ -94,7 +86,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
       Data6(new DataControl(this, QStringLiteral("Data6"))),
       Data11(new DataControl(this, QStringLiteral("Data11"))),
       Data12(new DataControl(this, QStringLiteral("Data12"))),
-      m_timer1(new QTimer(this)), m_timer2(new QTimer(this))
+      m_timer1(new QTimer(this)), m_timer2(new QTimer(this)), m_browser(*Data1, *this)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -153,7 +145,7 @@ EmployeeWindow::EmployeeWindow(QWidget *parent)
         m_timer1->start();
 
         const QString folder = platform().programFolder();
-        openProgramData(Data1, kStaff);
+        openProgramData(Data1, staffTable());
         // The duplicate test as the ID is typed cannot see another clerk
         // typing the same ID at the same moment; the store itself checks again.
         Data1->recordset().setUniqueField(QStringLiteral("Num14"), kMsgDuplicateId);
@@ -360,14 +352,7 @@ void EmployeeWindow::setUpGrid()
 
 void EmployeeWindow::Chekdata()
 {
-    // A list with no record (a title nobody has) holds nothing to check; the
-    // gauge may still show the name of a record left before the re-read.
-    if (Data1->isOpen() && !Data1->recordset().hasCurrent()) {
-        m_dataOk = 1;
-        ui->Text16->setText(QString());
-        return;
-    }
-    const RecordCheckResult result = checkRecord({ui->Label9->text(), gaugeIsRed(), m_title->text(),
+    const RecordCheckResult result = m_browser.checkOnLeaving({ui->Label9->text(), gaugeIsRed(), m_title->text(),
                                                   ui->Text16->text(), ui->Text4->text(), ui->Text12->text()});
     if (result.pass) {
         m_dataOk = 1;
@@ -393,7 +378,11 @@ void EmployeeWindow::selectjop()
 
 void EmployeeWindow::Unselectjop()
 {
-    Data1->updateRecord();
+    m_browser.commitAndWidenLists();
+}
+
+void EmployeeWindow::widenLists()
+{
     const ListSources sources = widenedSources();
     Data4->setRecordSource(sources.jobs);
     Data4->refresh();
@@ -444,9 +433,7 @@ void EmployeeWindow::length()
 void EmployeeWindow::SortData()
 {
     trapAll([this] {
-        setReviewing(false);
-        Data1->setRecordSource(kTitleOrdering);
-        Data1->refresh();
+        m_browser.order(StaffOrdering::ByTitle);
     });
 }
 
@@ -463,9 +450,7 @@ void EmployeeWindow::SortData1()
         if (!integer.match(number).hasMatch() || !whole)
             return;
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
-        setReviewing(false);
-        Data1->setRecordSource(kStaff.where(QStringLiteral("TitelIn"), {title}).orderedBy(kWithinTitle));
-        Data1->refresh();
+        m_browser.order(StaffOrdering::OneTitle, title);
         setPairCaption(ui->Label34, ui->Label33, m_chooser->text());
         pos();
         arrived();
@@ -512,41 +497,9 @@ void EmployeeWindow::timer2Tick()
 
 // -------------------------------------------------------------- handlers
 
-void EmployeeWindow::moveSequence(Move move)
+void EmployeeWindow::moveSequence(StaffBrowser::Move move)
 {
-    trapAll([&] {
-        leaveBoxes();
-        Chekdata();
-        Unselectjop();
-        if (m_dataOk == 1) {
-            Recordset &rs = Data1->recordset();
-            const qint64 left = currentKey();
-            switch (move) {
-            case Move::First:
-                rs.moveFirst();
-                break;
-            case Move::Previous:
-                if (!rs.bof())
-                    rs.movePrevious();
-                if (rs.bof())
-                    rs.moveNext();
-                break;
-            case Move::Next:
-                if (!rs.eof())
-                    rs.moveNext();
-                if (rs.eof())
-                    rs.movePrevious();
-                break;
-            case Move::Last:
-                rs.moveLast();
-                break;
-            }
-            if (currentKey() != left)
-                followProbe();
-        }
-        length();
-        selectjop();
-    });
+    trapAll([&] { m_browser.move(move); });
 }
 
 void EmployeeWindow::Command1_Click()
@@ -564,46 +517,21 @@ void EmployeeWindow::Command1_Click()
     });
 }
 
-void EmployeeWindow::Command2_Click() { moveSequence(Move::First); }
-void EmployeeWindow::Command3_Click() { moveSequence(Move::Previous); }
-void EmployeeWindow::Command4_Click() { moveSequence(Move::Next); }
-void EmployeeWindow::Command5_Click() { moveSequence(Move::Last); }
+void EmployeeWindow::Command2_Click() { moveSequence(StaffBrowser::Move::First); }
+void EmployeeWindow::Command3_Click() { moveSequence(StaffBrowser::Move::Previous); }
+void EmployeeWindow::Command4_Click() { moveSequence(StaffBrowser::Move::Next); }
+void EmployeeWindow::Command5_Click() { moveSequence(StaffBrowser::Move::Last); }
 
 void EmployeeWindow::Command6_Click()
 {
-    guarded([this] {
-        leaveBoxes();
-        Chekdata();
-        Unselectjop();
-        if (m_dataOk == 1) {
-            refreshList();
-            Data1->recordset().addNew();
-        }
-        length();
-        selectjop();
-    });
+    guarded([this] { m_browser.addRecord(); });
 }
 
 void EmployeeWindow::Command7_Click()
 {
     if (!deleteAgreed())
         return;
-    guarded([this] {
-        leaveBoxes();
-        Unselectjop();
-        if (!Data1->recordset().bof()) {
-            Data1->recordset().deleteCurrent();
-            Data1->refresh();
-        }
-        refreshList();
-        m_recCount = Data1->recordset().recordCount();
-        // An empty list gets a blank record to type into; nothing of it is
-        // stored until the clerk types.
-        if (m_recCount == 0)
-            Data1->recordset().addNew();
-        arrived();
-        selectjop();
-    });
+    guarded([this] { m_recCount = m_browser.deleteRecord(); });
 }
 
 void EmployeeWindow::Command10_Click()
@@ -615,8 +543,7 @@ void EmployeeWindow::Command10_Click()
         Data1->updateRecord(); // what was typed counts
         setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
         m_chooser->setText(kChooserPrompt);
-        setReviewing(true);
-        showReviewList();
+        m_browser.order(StaffOrdering::Review);
         pos();
         arrived();
     });
@@ -640,7 +567,7 @@ void EmployeeWindow::Command11_Click()
 void EmployeeWindow::Command12_Click()
 {
     guarded([this] {
-        if (!Data1->isOpen() || !m_reviewing)
+        if (!Data1->isOpen() || !m_browser.reviewing())
             return;
         leaveBoxes();
         Data1->updateRecord(); // what was typed counts
@@ -663,7 +590,7 @@ void EmployeeWindow::Command12_Click()
         if (!platform().askYesNoOverList(kAskFitNames.arg(fitted), lines))
             return;
         const int stored = storeNameFits(*Data1->database(), proposals);
-        refreshList();
+        m_browser.reread();
         pos();
         arrived();
         selectjop();
@@ -733,9 +660,7 @@ void EmployeeWindow::Label31_Click()
             SortData();
         } else {
             setPairCaption(ui->Label31, ui->Label32, kTitleOffer);
-            setReviewing(false);
-            Data1->setRecordSource(kAlphabeticalOrdering);
-            Data1->refresh();
+            m_browser.order(StaffOrdering::Alphabetical);
         }
         setPairCaption(ui->Label34, ui->Label33, ui->Label31->text());
         pos();
@@ -782,30 +707,9 @@ void EmployeeWindow::qualificationRule()
 void EmployeeWindow::duplicateTest()
 {
     trapAll([this] {
-        // Arabic digits are the same ID: looked up as it will be stored.
-        const QString id = NationalId::asciiDigits(ui->Text4->text());
-        if (id.size() != 14 || !isNumeric(id))
-            return;
-        // Ask the duplicate source what is stored now, so an ID stored earlier
-        // in this visit counts too; the ID is a bound value, never SQL text.
-        const auto db = Data1->database();
-        if (!db)
-            return;
-        // The record's own ID, as stored, is no duplicate: only the other
-        // records count (records that already share an ID keep it).
-        const qint64 own = currentKey();
-        if (own >= 0) {
-            auto stored = db->prepare(QStringLiteral("SELECT 1 FROM Data2009 WHERE ID = ? AND Num14 = ?"));
-            stored.bind(1, own);
-            stored.bind(2, id);
-            if (stored.step())
-                return;
-        }
-        auto query = db->prepare(
-            QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(Data12->recordSource().table));
-        query.bind(1, id);
-        query.bind(2, own);
-        if (query.step()) {
+        // The duplicate source is asked afresh at each key: an ID stored
+        // earlier in this visit counts too.
+        if (m_browser.idHeldByAnother(ui->Text4->text(), Data12->recordSource().table)) {
             ui->Text4->setText(m_oldNum14);
             platform().showMessage(kMsgDuplicateId);
         }
@@ -849,13 +753,8 @@ QString EmployeeWindow::searchMissText(const QString &id) const
 {
     QString text = kMsgSearchMiss.arg(id);
     // A list of some records only may leave out the one asked for.
-    const bool part = m_reviewing || Data1->recordSource().filterColumn == QStringLiteral("TitelIn");
-    if (part) {
-        auto st = Data1->database()->prepare(QStringLiteral("SELECT 1 FROM Data2009 WHERE Num14 = ? LIMIT 1"));
-        st.bind(1, id);
-        if (st.step())
-            text += u'\n' + (m_reviewing ? kMsgSearchOutsideReview : kMsgSearchOutsideTitle);
-    }
+    if (m_browser.showsPart() && m_browser.idStored(id))
+        text += u'\n' + (m_browser.reviewing() ? kMsgSearchOutsideReview : kMsgSearchOutsideTitle);
     return text;
 }
 
@@ -972,37 +871,42 @@ void EmployeeWindow::followProbe()
 
 qint64 EmployeeWindow::currentKey() const
 {
-    const Recordset &rs = Data1->recordset();
-    if (!Data1->isOpen() || !rs.hasCurrent() || rs.isNewRow())
-        return -1;
-    const int at = rs.absolutePosition();
-    return at >= 0 && at < rs.recordCount() ? rs.keyAt(at) : -1;
+    return m_browser.currentKey();
 }
 
-void EmployeeWindow::setReviewing(bool reviewing)
+bool EmployeeWindow::checkRecord()
 {
-    m_reviewing = reviewing;
-    // The fit of every name is offered over the review list only.
-    ui->Command12->setVisible(reviewing);
+    Chekdata();
+    return m_dataOk == 1;
 }
 
-void EmployeeWindow::showReviewList()
+void EmployeeWindow::measure()
+{
+    length();
+}
+
+void EmployeeWindow::narrowLists()
+{
+    selectjop();
+}
+
+QVariantList EmployeeWindow::reviewIds()
 {
     QVariantList ids;
     for (const HeldRecord &r : heldRecords(*Data1->database(), true))
         ids << r.id;
-    Data1->setRecordSource(kTitleOrdering.where(QStringLiteral("ID"), ids));
-    Data1->refresh();
-    setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(ids.size()));
+    return ids;
 }
 
-void EmployeeWindow::refreshList()
+void EmployeeWindow::orderingChosen(StaffOrdering ordering)
 {
-    // The review list is found afresh at each re-read: what was put right leaves it.
-    if (m_reviewing)
-        showReviewList();
-    else
-        Data1->refresh();
+    // The fit of every name is offered over the review list only.
+    ui->Command12->setVisible(ordering == StaffOrdering::Review);
+}
+
+void EmployeeWindow::reviewListRead(int count)
+{
+    setPairCaption(ui->Label34, ui->Label33, QStringLiteral("%1 (%2)").arg(kReviewCaption).arg(count));
 }
 
 void EmployeeWindow::setGaugeCaption(const QString &text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "employees/staffbrowser.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
@@ -19,7 +21,7 @@ namespace Ui { class Form3; }
 // a record complete before the user leaves it. Procedures keep the names the
 // office's documentation uses (Chekdata, selectjop, ...), so a reader finds
 // each one under its own name.
-class EmployeeWindow : public QWidget
+class EmployeeWindow : public QWidget, private StaffSteps
 {
     Q_OBJECT
 public:
@@ -73,18 +75,24 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Move { First, Previous, Next, Last };
-    void moveSequence(Move move);
+    void moveSequence(StaffBrowser::Move move);
     void arrived();
-    void followProbe();
     qint64 currentKey() const;
-    void setReviewing(bool reviewing);
-    void showReviewList();
-    void refreshList();
+
+    // The window's part of the browser's steps.
+    void leaveBoxes() override;
+    bool checkRecord() override;
+    void widenLists() override;
+    void narrowLists() override;
+    void measure() override;
+    void followProbe() override;
+    QVariantList reviewIds() override;
+    void orderingChosen(StaffOrdering ordering) override;
+    void reviewListRead(int count) override;
+
     void setGaugeCaption(const QString &text);
     bool gaugeIsRed() const;
     void setFrame2(double leftTwips, double widthTwips);
-    void leaveBoxes();
     double referenceWidthTwips() const;
     void setPairCaption(QLabel *front, QLabel *shadow, const QString &text);
     void applyFonts();
@@ -104,13 +112,13 @@ private:
                *m_subject = nullptr, *m_cadre = nullptr, *m_chooser = nullptr;
     GridBinding *m_grid = nullptr;
     QTimer *m_timer1, *m_timer2;
+    StaffBrowser m_browser;
 
     int m_dataOk = 0;
     int m_recCount = 0;
     QString m_oldNum14;
     qint64 m_probeKey = -1;   // the record whose qualification filled the year probe
     QString m_probe;          // and what it filled it with
-    bool m_reviewing = false; // the review list is in force
 
     double m_frame2Left = 0;  // twips
     double m_frame2Width = 0; // twips
