@@ -84,7 +84,7 @@ bool StaffBrowser::move(Move move)
         if (currentKey() != left)
             m_steps.followProbe();
     }
-    m_steps.measure();
+    m_steps.measureName();
     m_steps.narrowLists();
     return passed;
 }
@@ -98,7 +98,7 @@ bool StaffBrowser::addRecord()
         reread();
         m_staff.recordset().addNew();
     }
-    m_steps.measure();
+    m_steps.measureName();
     m_steps.narrowLists();
     return passed;
 }
@@ -116,7 +116,7 @@ int StaffBrowser::deleteRecord()
     // Nothing of the blank record is stored until the clerk types.
     if (count == 0)
         m_staff.recordset().addNew();
-    m_steps.measure();
+    m_steps.measureName();
     m_steps.followProbe();
     m_steps.narrowLists();
     return count;

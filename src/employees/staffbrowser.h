@@ -19,7 +19,7 @@ public:
     virtual bool checkRecord() = 0;       // the check on leaving a record; true when it passes
     virtual void widenLists() = 0;        // the job and cadre lists offer every entry
     virtual void narrowLists() = 0;       // the lists offer what the record's title allows
-    virtual void measure() = 0;           // the gauge measures the name shown
+    virtual void measureName() = 0;       // the gauge measures the name shown
     virtual void followProbe() = 0;       // the year probe follows the record shown
     virtual QVariantList reviewIds() = 0; // the records the check would hold, found afresh
     virtual void orderingChosen(StaffOrdering ordering) = 0; // before the list is read in it
@@ -53,7 +53,7 @@ public:
     int recordCount() const;
 
     // Stores what was typed and widens the lists: the record is being left.
-    void commitAndWidenLists();
+    void commitAndWidenLists(); // Unselectjop
     // The move sequence: leave the box, check, store, move when the check
     // passed, measure, narrow the lists. Returns whether the check passed.
     bool move(Move move);

@@ -187,7 +187,7 @@ void TestForm3Staff::gridDelete()
         QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(samir)}));
         QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
         QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(ahmed));
-        QCOMPARE(form->RecCount(), 2);
+        QCOMPARE(form->recordCount(), 2);
     } else {
         QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 3);
         QCOMPARE(gridNames(form).size(), 3);

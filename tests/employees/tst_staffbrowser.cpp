@@ -27,7 +27,7 @@ public:
     }
     void widenLists() override { log << u"widen"_s; }
     void narrowLists() override { log << u"narrow"_s; }
-    void measure() override { log << u"measure"_s; }
+    void measureName() override { log << u"measure"_s; }
     void followProbe() override { log << u"follow"_s; }
     QVariantList reviewIds() override { return held; }
     void orderingChosen(StaffOrdering) override { log << u"ordering"_s; }
