@@ -156,8 +156,9 @@ void EmployeeWindow::connectControls()
 
 bool EmployeeWindow::checkRecord()
 {
-    const RecordCheckResult result = m_browser.checkOnLeaving({ui->Label9->text(), !m_nameSuitable, m_titleList->text(),
-                                                                  ui->Text16->text(), ui->Text4->text(), ui->Text12->text()});
+    const RecordCheckInput shown{ui->Label9->text(), !m_nameSuitable, m_titleList->text(),
+                                 ui->Text16->text(), ui->Text4->text(), ui->Text12->text()};
+    const RecordCheckResult result = m_browser.checkOnLeaving(shown);
     if (result.pass) {
         m_recordPassed = true;
         ui->Text16->setText(QString());

@@ -23,13 +23,15 @@ namespace Ui { class Form3; }
 // The employee window: its form (Form3.ui), and the wiring of its boxes,
 // buttons and lists to the staff browser, which keeps the records, their
 // orderings and the moves between them. Handlers are named for what they
-// do; the name the office's documentation gives each is noted beside it.
+// do, each with the office's own name for it noted beside it once, so a
+// reader who knows the one finds the other.
 //
 // The class is written in four files, one per job: employeewindow.cpp (the
 // form and its wiring, the buttons, closing), employeeboxes.cpp (what each
 // box does as the clerk enters, types and leaves; the gauge),
 // staffpanel.cpp (the slide-out staff panel: orderings, review list,
-// search) and employeestartup.cpp (the load step and the start-up step).
+// search) and employeestartup.cpp (the look, the load step, the start-up
+// step and the blinking headings).
 class EmployeeWindow : public QWidget, private StaffSteps
 {
     Q_OBJECT
@@ -123,11 +125,11 @@ private:
     void enterSearch();
     void searchKeyPressed(QKeyEvent *key);
     void cadreKeyReleased(QKeyEvent *key);
-    void search(int key);
-    QString searchMissText(const QString &id) const;
     void setGaugeCaption(const QString &text);
 
     // staffpanel.cpp
+    void search(int key);
+    QString searchMissText(const QString &id) const;
     void setStaffPanel(double leftTwips, double widthTwips);
     void switchPressed(QEvent *event);
     double referenceWidthTwips() const;

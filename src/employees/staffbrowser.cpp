@@ -152,7 +152,8 @@ bool StaffBrowser::idHeldByAnother(const QString &typed, const QString &duplicat
         if (stored.step())
             return false;
     }
-    auto query = db->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(duplicateTable));
+    auto query =
+        db->prepare(QStringLiteral("SELECT 1 FROM %1 WHERE Num14 = ? AND ID <> ? LIMIT 1").arg(duplicateTable));
     query.bind(1, id);
     query.bind(2, own);
     return query.step();

@@ -1,5 +1,7 @@
 // The employee window's record form: opening, lookup lists and title rules,
 // the name gauge and kashida rule, the national ID rules and the search.
+// Long by choice: each case drives the real window through its events, and
+// the cases of one part of the form stay together in one program.
 #include "form3kit.h"
 
 #include "data/datacontrol.h"

@@ -1,6 +1,7 @@
 // The staff panel of the employee window: the name grid and the keyboard,
 // deleting from the grid, the ordering caption, and names in the order an
 // Arabic reader looks for them.
+// Long by choice: the panel's cases share one window fixture.
 #include "form3kit.h"
 #include "form3texts.h"
 

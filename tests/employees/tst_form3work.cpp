@@ -1,6 +1,8 @@
 // The employee window at work: the record check when leaving a record,
 // moving, adding, deleting, going back, the orderings and the start-up step.
 // Every way of leaving a record stores what its boxes hold.
+// Long by choice: each case drives the real window through its events; the
+// rules without a window are in tst_staffbrowser.
 #include "form3kit.h"
 
 #include "data/datacontrol.h"
