@@ -32,7 +32,7 @@ namespace {
 EmployeeWindow *openForm3()
 {
     EmployeeWindow *form = form3kit::showForm3AsMenu();
-    form->timer2Tick();
+    form->startUp();
     return form;
 }
 
@@ -106,22 +106,22 @@ int main(int argc, char **argv)
 
     EmployeeWindow *form = openForm3();
     form->findChild<QLineEdit *>(QStringLiteral("Text1"))->setFocus(); // measures the name
-    form->length();
+    form->measureName();
     const char *button = "   target p99 < 50 ms";
-    report("Command4 next", timeIt(100, [&] { form->Command4_Click(); }), button);
-    report("Command3 previous", timeIt(100, [&] { form->Command3_Click(); }), button);
-    report("Command5 last", timeIt(50, [&] { form->Command5_Click(); }), button);
-    report("Command2 first", timeIt(50, [&] { form->Command2_Click(); }), button);
-    std::printf("record check passed: %s, messages shown: %lld\n", form->DataOk() == 1 ? "yes" : "no",
+    report("Command4 next", timeIt(100, [&] { form->moveNext(); }), button);
+    report("Command3 previous", timeIt(100, [&] { form->movePrevious(); }), button);
+    report("Command5 last", timeIt(50, [&] { form->moveLast(); }), button);
+    report("Command2 first", timeIt(50, [&] { form->moveFirst(); }), button);
+    std::printf("record check passed: %s, messages shown: %lld\n", form->recordPassed() ? "yes" : "no",
                 qlonglong(fx.fake.messages.size()));
-    report("Command6 add", timeIt(20, [&] { form->Command6_Click(); }), button);
-    report("Command7 delete", timeIt(20, [&] { form->Command7_Click(); }), button);
+    report("Command6 add", timeIt(20, [&] { form->addRecord(); }), button);
+    report("Command7 delete", timeIt(20, [&] { form->deleteRecord(); }), button);
     std::vector<double> toNames, toTitles;
     for (int i = 0; i < 20; ++i) {
         for (auto *runs : {&toNames, &toTitles}) {
             QElapsedTimer t;
             t.start();
-            form->Label31_Click();
+            form->switchOrdering();
             runs->push_back(ms(t));
         }
     }

@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     form3kit::registerWindows();
     auto openOnce = [] {
         EmployeeWindow *form = form3kit::showForm3AsMenu();
-        form->timer2Tick();
+        form->startUp();
         QCoreApplication::processEvents();
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -109,8 +109,8 @@ int main(int argc, char **argv)
         report("open Form3 through start-up", timeIt(5, openOnce), QStringLiteral("   target < 300 ms"));
     }
     EmployeeWindow *form = form3kit::showForm3AsMenu();
-    form->timer2Tick();
-    const auto next = timeIt(200, [&] { form->Command4_Click(); });
+    form->startUp();
+    const auto next = timeIt(200, [&] { form->moveNext(); });
     const QByteArray someId = QByteArray::number(count / 2);
     const auto nextFloor = floorOf(clerk, 200, "SELECT * FROM \"Data2009\" WHERE \"ID\" = $1", 1, someId.constData());
     report("floor: one row by key", nextFloor);
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
         for (auto *runs : {&toNames, &toTitles}) {
             QElapsedTimer t;
             t.start();
-            form->Label31_Click();
+            form->switchOrdering();
             runs->push_back(ms(t));
         }
     }

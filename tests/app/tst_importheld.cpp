@@ -79,8 +79,8 @@ private slots:
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
             QCOMPARE(rs.absolutePosition(), row);
             f.fake.messages.clear();
-            form->Chekdata();
-            if (form->DataOk() == 0)
+            form->checkRecord();
+            if (!form->recordPassed())
                 held.insert(rs.keyAt(row), f.fake.messages.value(0));
         }
         QVERIFY(!held.isEmpty());

@@ -63,7 +63,7 @@ inline EmployeeWindow *openForm3(bool runStartUp = true)
     if (!QTest::qWaitForWindowActive(form))
         qWarning("Form3 did not become active");
     if (runStartUp)
-        form->timer2Tick();
+        form->startUp();
     return form;
 }
 

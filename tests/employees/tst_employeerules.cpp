@@ -1,4 +1,5 @@
 // Plain rules of the employee window, each checked against a table of cases.
+// Long by choice: one table per rule, kept in one program beside each other.
 #include "employees/namefit.h"
 #include "employees/namegauge.h"
 #include "employees/qualification.h"

@@ -1,5 +1,7 @@
 // The employee window's record form: opening, lookup lists and title rules,
 // the name gauge and kashida rule, the national ID rules and the search.
+// Long by choice: each case drives the real window through its events, and
+// the cases of one part of the form stay together in one program.
 #include "form3kit.h"
 
 #include "data/datacontrol.h"
@@ -88,14 +90,14 @@ void TestForm3Records::opensOnEmptyTable()
     QCOMPARE(box(form, u"Text1"_s)->text(), expected(u"greeting"_s));
     QCOMPARE(box(form, u"Text1"_s)->fontInfo().family(), u"AGA Juhyna Regular"_s);
     QCOMPARE(box(form, u"Text16"_s)->text(), u"Text16"_s);
-    QVERIFY(form->timer2()->isActive());
-    QCOMPARE(form->timer2()->interval(), 200);
-    QCOMPARE(form->timer1()->interval(), 1000);
+    QVERIFY(form->startUpTimer()->isActive());
+    QCOMPARE(form->startUpTimer()->interval(), 200);
+    QCOMPARE(form->blinkTimer()->interval(), 1000);
 
-    form->timer2Tick();
-    QVERIFY(!form->timer2()->isActive());
+    form->startUp();
+    QVERIFY(!form->startUpTimer()->isActive());
     QCOMPARE(box(form, u"Text1"_s)->text(), QString());
-    QCOMPARE(form->RecCount(), 0);
+    QCOMPARE(form->recordCount(), 0);
     QCOMPARE(label(form, u"Label9"_s)->text(), QString());
     QCOMPARE(combo(form, u"DBCombo11"_s)->currentText(), expected(u"chooser prompt"_s));
     QCOMPARE(box(form, u"Text19"_s)->text(), expected(u"search hint"_s));
@@ -112,14 +114,14 @@ void TestForm3Records::opensOnFilledTable()
 
     EmployeeWindow *form = openForm3(false);
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(samir)); // table order before the start-up step
-    form->timer2Tick();
+    form->startUp();
 
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(mona));
     QCOMPARE(gridNames(form), (QStringList{fittingName(mona), fittingName(ahmed), fittingName(samir)}));
     QCOMPARE(combo(form, u"DBCombo2"_s)->currentText(), titleText(*fx, 1));
     QCOMPARE(box(form, u"Text4"_s)->text(), u"29001011234562"_s);
     QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(mona));
-    QCOMPARE(form->RecCount(), 3);
+    QCOMPARE(form->recordCount(), 3);
     QCOMPARE(label(form, u"Label31"_s)->text(), u"\u062a\u0631\u062a\u064a\u0628 \u0623\u0628\u062c\u062f\u064a \u0644\u0644\u0623\u0633\u0645\u0627\u0621"_s);
 
     // The staff panel is a 100-twip strip at the right edge until the mouse passes over it.
@@ -351,7 +353,7 @@ void TestForm3Records::duplicateId()
     typeText(id, u"2"_s);
     QCOMPARE(fx->fake.messages, QStringList{expected(u"duplicate id"_s)});
     QCOMPARE(id->text(), u"29001011234561"_s); // the text it had on entering
-    QCOMPARE(form->OldNum14(), u"29001011234561"_s);
+    QCOMPARE(form->idOnEntry(), u"29001011234561"_s);
 
     // Thirteen or fifteen characters are not tested.
     fx->fake.messages.clear();
@@ -737,7 +739,7 @@ void TestForm3Records::generatedNamesFitTheGauge()
     enter(box(form, u"Text1"_s));
     click(form, u"Command4"_s);
     QVERIFY2(fx->fake.messages.isEmpty(), qPrintable(fx->fake.messages.join(u'|')));
-    QCOMPARE(form->DataOk(), 1);
+    QCOMPARE(form->recordPassed(), true);
 }
 
 void TestForm3Records::nameFittedInOneStep_data()

@@ -1,6 +1,7 @@
 // The staff panel of the employee window: the name grid and the keyboard,
 // deleting from the grid, the ordering caption, and names in the order an
 // Arabic reader looks for them.
+// Long by choice: the panel's cases share one window fixture.
 #include "form3kit.h"
 #include "form3texts.h"
 
@@ -187,7 +188,7 @@ void TestForm3Staff::gridDelete()
         QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(samir)}));
         QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
         QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(ahmed));
-        QCOMPARE(form->RecCount(), 2);
+        QCOMPARE(form->recordCount(), 2);
     } else {
         QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 3);
         QCOMPARE(gridNames(form).size(), 3);

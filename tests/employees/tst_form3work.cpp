@@ -1,6 +1,8 @@
 // The employee window at work: the record check when leaving a record,
 // moving, adding, deleting, going back, the orderings and the start-up step.
 // Every way of leaving a record stores what its boxes hold.
+// Long by choice: each case drives the real window through its events; the
+// rules without a window are in tst_staffbrowser.
 #include "form3kit.h"
 
 #include "data/datacontrol.h"
@@ -169,7 +171,7 @@ void TestForm3Work::checkHoldsButCommits()
     tabAway(box(form, u"Text2"_s));
     click(form, button);
     QCOMPARE(fx->fake.messages, QStringList{message});
-    QCOMPARE(form->DataOk(), 0);
+    QCOMPARE(form->recordPassed(), false);
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed)); // still on the record
     // ... but what it holds was stored.
     QCOMPARE(stored(a, u"Num14"_s).toString(), id);
@@ -253,7 +255,7 @@ void TestForm3Work::deleteOnlyRecord()
     QCOMPARE(fx->fake.questions.size(), 1); // asked, naming whom
     QVERIFY(fx->fake.questions.constFirst().contains(fittingName(ahmed)));
     QVERIFY(fx->fake.questions.constFirst().contains(u"29001011234561"_s));
-    QCOMPARE(form->RecCount(), 0);
+    QCOMPARE(form->recordCount(), 0);
     QCOMPARE(box(form, u"Text1"_s)->text(), QString());
     QCOMPARE(label(form, u"Label9"_s)->text(), QString());
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009 WHERE Num14='29001011234561'"_s).toInt(), 0);
@@ -277,7 +279,7 @@ void TestForm3Work::deleteBlankNewRecord()
     QVERIFY(fx->fake.messages.isEmpty());
     QVERIFY(fx->fake.questions.isEmpty()); // nobody to name, nothing to lose
     QCOMPARE(fx->scalar(u"SELECT count(*) FROM Data2009"_s).toInt(), 2);
-    QCOMPARE(form->RecCount(), 2);
+    QCOMPARE(form->recordCount(), 2);
     QCOMPARE(gridNames(form), (QStringList{fittingName(ahmed), fittingName(mona)}));
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
 }
@@ -420,8 +422,8 @@ void TestForm3Work::startUpEmptyTable()
     EmployeeWindow *form = openForm3();
     QLineEdit *name = box(form, u"Text1"_s);
     QCOMPARE(name->text(), QString()); // greeting removed
-    QCOMPARE(form->RecCount(), 0);
-    QVERIFY(!form->timer2()->isActive());
+    QCOMPARE(form->recordCount(), 0);
+    QVERIFY(!form->startUpTimer()->isActive());
     QCOMPARE(form->dataControl(u"Data1"_s)->recordSource(),
              RecordSource::of(u"Data2009"_s).orderedBy({u"TitelIn"_s, u"Kind"_s, u"JopJop"_s, u"Daraga"_s, u"DateMoahal"_s}));
 
@@ -452,7 +454,7 @@ void TestForm3Work::startUpFaceMissing()
     QVERIFY(Navigator::find(u"Form5"_s));
     QTRY_VERIFY(!menuWatch || !menuWatch->isVisible());
     QVERIFY(form->isVisible());
-    QVERIFY(!form->timer2()->isActive());
+    QVERIFY(!form->startUpTimer()->isActive());
     // The start-up step still finished: title ordering, gauge caption, lists.
     QCOMPARE(box(form, u"Text1"_s)->text(), fittingName(ahmed));
     QCOMPARE(label(form, u"Label9"_s)->text(), fittingName(ahmed));
@@ -543,10 +545,10 @@ void TestForm3Work::blinkAndBlankForm()
     const QColor white(255, 255, 255), red(255, 0, 0);
     for (const char *l : {"Label17", "Label8", "Label24"})
         QCOMPARE(label(form, QString::fromLatin1(l))->palette().color(QPalette::WindowText), white);
-    form->timer1Tick();
+    form->blinkHeadings();
     for (const char *l : {"Label17", "Label8", "Label24"})
         QCOMPARE(label(form, QString::fromLatin1(l))->palette().color(QPalette::WindowText), red);
-    form->timer1Tick();
+    form->blinkHeadings();
     QCOMPARE(label(form, u"Label24"_s)->palette().color(QPalette::WindowText), white);
 
     slideOut(form);
