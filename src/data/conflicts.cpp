@@ -8,7 +8,6 @@
 
 using namespace recordsetparts;
 
-
 std::function<ConflictChoice(const RecordConflict &)> &recordsetparts::conflictQuestion()
 {
     static std::function<ConflictChoice(const RecordConflict &)> question;

@@ -6,7 +6,6 @@
 // the recordset (recordset.cpp), its writer (recordwriter.cpp) and the
 // conflicts with other clerks (conflicts.cpp) do the rest.
 
-
 DataControl::DataControl(QObject *parent, const QString &objectName)
     : QObject(parent), m_rs(*this)
 {

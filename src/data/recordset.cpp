@@ -7,7 +7,6 @@
 
 using namespace recordsetparts;
 
-
 QVariantMap recordsetparts::rowNow(Database &db, const QString &table, qint64 key)
 {
     QVariantMap row;

@@ -12,7 +12,6 @@
 
 using namespace recordsetparts;
 
-
 std::function<bool(const QString &)> &recordsetparts::storeFailureQuestion()
 {
     static std::function<bool(const QString &)> question;
