@@ -46,7 +46,7 @@ int main(int argc, char **argv)
 
     std::vector<double> floorRuns, refreshRuns;
     DataControl dc(nullptr, QStringLiteral("Data1"));
-    dc.setConnect(QStringLiteral(";Pwd=") + password);
+    dc.setPassword(password);
     dc.setDatabaseName(path);
     dc.setRecordSource(order);
     for (int i = 0; i < 5; ++i) {

@@ -133,6 +133,15 @@ QStringList Database::columns(const QString &table)
 
 QList<ColumnInfo> Database::columnInfo(const QString &table) { return m_engine->columnInfo(table); }
 QStringList Database::tables() { return m_engine->tables(); }
+qint64 Database::insert(const QString &sql, const QVariantList &values) { return m_engine->insert(sql, values); }
+
+bool Database::keepsGenerations() { return m_engine->keepsGenerations(); }
+QString Database::generationNow() const { return m_engine->generationNow(); }
+QString Database::generationIs() const { return m_engine->generationIs(); }
+QString Database::tokenInGeneration() const { return m_engine->tokenInGeneration(); }
+std::optional<RecordsGeneration> Database::recordsGeneration() { return m_engine->recordsGeneration(); }
+std::pair<QString, QVariant> Database::deletedBy(const QString &table, qint64 key) { return m_engine->deletedBy(table, key); }
+void Database::lockValue(const QString &name) { m_engine->lockValue(name); }
 
 void Database::begin() { exec(QStringLiteral("BEGIN")); }
 void Database::commit() { exec(QStringLiteral("COMMIT")); }
@@ -220,47 +229,6 @@ QString databasePassword(const QString &programFolder)
 {
     const QString password = databaseSetting(programFolder, QStringLiteral("password"));
     return password.isNull() ? QStringLiteral("Quastroliv") : password;
-}
-
-QString passwordFromConnect(const QString &connect)
-{
-    const QString marker = QStringLiteral("Pwd=");
-    const int at = connect.indexOf(marker, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return QString();
-    const QString rest = connect.mid(at + marker.size());
-    if (rest.startsWith(QLatin1Char('{'))) {
-        // A braced value runs to the first "}" that is not doubled.
-        QString value;
-        for (int i = 1; i < rest.size(); ++i) {
-            if (rest.at(i) == QLatin1Char('}')) {
-                if (i + 1 < rest.size() && rest.at(i + 1) == QLatin1Char('}')) {
-                    value += QLatin1Char('}');
-                    ++i;
-                    continue;
-                }
-                return value;
-            }
-            value += rest.at(i);
-        }
-        return value;
-    }
-    const int end = rest.indexOf(QLatin1Char(';'));
-    return end < 0 ? rest : rest.left(end);
-}
-
-QString connectStringFor(const QString &password)
-{
-    // A password holding ";" (or starting with a brace) is braced, as connect
-    // strings quote such values, so it comes back whole instead of cut at the ";".
-    if (password.contains(QLatin1Char(';')) || password.startsWith(QLatin1Char('{')))
-        return QStringLiteral(";Pwd={") + QString(password).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
-    return QStringLiteral(";Pwd=") + password;
-}
-
-QString connectString(const QString &programFolder)
-{
-    return connectStringFor(databasePassword(programFolder));
 }
 
 namespace {

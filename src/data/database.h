@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <utility>
 
 struct sqlite3;
 
@@ -20,6 +22,15 @@ struct ColumnInfo
     bool number = false;   // declared as a number: an empty box stores no value
     QVariant defaultValue; // what a new row starts with; null when none
     bool derived = false;  // kept by the database itself (never written, not copied)
+};
+
+// The generation a server's records are in (raised by each replace of
+// them), and who replaced them last and when (the server's time).
+struct RecordsGeneration
+{
+    qint64 generation = 0;
+    QString replacedBy;
+    QVariant replacedAt;
 };
 
 // A prepared statement. Every value that comes from the user goes through
@@ -94,6 +105,27 @@ public:
     QStringList columns(const QString &table);
     QList<ColumnInfo> columnInfo(const QString &table);
     QStringList tables(); // the program's tables, views left out
+    // Runs an INSERT with its values bound; returns the new row's key.
+    qint64 insert(const QString &sql, const QVariantList &values);
+
+    // What only a server keeps beside the records, in the engine's own SQL;
+    // a file keeps none of it and answers with nothing (empty, false).
+    bool keepsGenerations(); // the records carry a generation
+    // An expression: the generation the records are in now, to be read in
+    // the same statement as they are.
+    QString generationNow() const;
+    // A condition on one bound generation: the records are still in it.
+    QString generationIs() const;
+    // An expression of two bound values (generation, token): the token,
+    // given only while the records are still in that generation.
+    QString tokenInGeneration() const;
+    std::optional<RecordsGeneration> recordsGeneration();
+    // Who deleted the row with this key of `table` and when (the server's
+    // time), as the server logged it; empty when it did not.
+    std::pair<QString, QVariant> deletedBy(const QString &table, qint64 key);
+    // Inside a transaction: every session locking the same name waits for
+    // this one to end (and this one for theirs).
+    void lockValue(const QString &name);
 
     void begin();
     void commit();
@@ -155,12 +187,6 @@ private:
 // The database password: a setting in velmora.ini beside the program
 // ([database] password), with the office's value when the setting is absent.
 QString databasePassword(const QString &programFolder);
-// Password from a connect string ";Pwd=...".
-QString passwordFromConnect(const QString &connect);
-// A password wrapped as a connect string (braced when it holds ";").
-QString connectStringFor(const QString &password);
-// The settings password wrapped as a connect string.
-QString connectString(const QString &programFolder);
 // Where the records are for a program folder: the location given on the
 // command line (--database) when there is one, else velmora.ini's
 // [database] location, else the file programFolder/DataSchoolIn.mdb. A

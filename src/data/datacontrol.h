@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/recordsource.h"
+#include "data/tableshape.h"
 
 #include <QObject>
 #include <QHash>
@@ -97,24 +98,27 @@ public:
 
 private:
     friend class DataControl;
+    // What a clerk deleting a record changed by another clerk chose.
+    enum class DeleteAnswer { Gone, Again, Kept };
+
+    // The keyset and its moves (recordset.cpp).
     void load(const std::shared_ptr<Database> &db, const RecordSource &source);
     void clear();
-    void commitPending();
     void readCurrent();
     void requireRows() const;
     void moveTo(int index);
     QString column(const QString &name) const; // real name, any case; throws when absent
+    void leaveOutCurrent();                      // the current key, gone from the database
+
+    // The record writer (recordwriter.cpp).
+    void commitPending();
+    void storePending();
+    void storeNew();
     QVariant storable(const QString &column, const QVariant &value) const;
     void keepNameKey(qint64 key);
     bool storeEdits(qint64 key);                 // false: the row version did not match
     void stored(qint64 key);                     // the edits are in the row: read it back
-    void settleConflict(qint64 key);
-    void storePending();
     void setAside();                             // the clerk chose to drop the typing
-    // The generation the server's records are in now; throws the Arabic
-    // error when it is not the one this recordset was read in (for a
-    // deletion, after reading the records as they are now).
-    void requireGeneration(bool deleting = false);
     // After a store whose answer was lost: true when it landed (found by
     // its token); the record is then taken as stored, and what was typed
     // since is left pending.
@@ -123,27 +127,25 @@ private:
     // and their values bound from `i` on: a store or delete of the row read.
     QString rowCondition(bool versioned) const;
     void bindRowCondition(Statement &st, int &i, qint64 key, bool versioned) const;
-    // Who deleted the row with this key and when, as the server logged it.
-    std::pair<QString, QString> deletedBy(qint64 key);
-    void leaveOutCurrent();                      // the current key, gone from the database
     // Opens in `guarded` a transaction in which no other record holds the
     // unique field's new value (throws when one does); none when the edits
     // leave it alone.
     void guardUnique(std::optional<Transaction> &guarded, qint64 key);
 
+    // Conflicts with other clerks (conflicts.cpp).
+    void settleConflict(qint64 key);
+    // A delete that found the row changed: the clerk is asked.
+    DeleteAnswer settleDeleteConflict(qint64 key);
+    // The generation the server's records are in now; throws the Arabic
+    // error when it is not the one this recordset was read in (for a
+    // deletion, after reading the records as they are now).
+    void requireGeneration(bool deleting = false);
+    // Who deleted the row with this key and when, as the server logged it.
+    std::pair<QString, QString> deletedBy(qint64 key);
+
     DataControl &m_owner;
     std::shared_ptr<Database> m_db;
-    QString m_table;        // what rows are read from and written to
-    QStringList m_columns;  // real column names, in table order
-    QHash<QString, QString> m_columnByLower;
-    QString m_nameColumn;    // Name, and NameKey when the table keeps its order
-    QString m_nameKeyColumn;
-    QSet<QString> m_numberColumns; // declared INTEGER/REAL/NUMERIC
-    QVariantMap m_defaults;        // what a new row starts with
-    QSet<QString> m_derived;       // kept by the database itself, lower case
-    QString m_versionColumn;       // a server's row version, when the table has one
-    QString m_tokenColumn;         // a server's token of the last store, when the table has one
-    bool m_hasGeneration = false;  // the server keeps the generation of its records
+    TableShape m_shape;            // what rows are read from and written to
     std::optional<qint64> m_generation; // the one these rows were read in
     bool m_replaced = false;       // the records were replaced since they were read
     QString m_lostToken;           // the token of a store whose answer was lost
@@ -159,7 +161,7 @@ private:
     mutable QHash<QString, QHash<qint64, QVariant>> m_cache;
 };
 
-// A hidden data control: connect string, database name, record source,
+// A hidden data control: password, database name, record source,
 // Refresh, UpdateRecord and its recordset. Bound controls follow it through
 // currentChanged(); lists and grids through reloaded().
 class DataControl : public QObject
@@ -169,8 +171,10 @@ public:
     explicit DataControl(QObject *parent = nullptr, const QString &objectName = QString());
     ~DataControl() override; // stores what is pending, silently
 
-    void setConnect(const QString &connect) { m_connect = connect; }
-    QString connect() const { return m_connect; }
+    // The file's password, as a value. None given: the settings password
+    // of the folder the file is in.
+    void setPassword(const QString &password) { m_password = password; }
+    std::optional<QString> password() const { return m_password; }
     void setDatabaseName(const QString &path) { m_databaseName = path; }
     QString databaseName() const { return m_databaseName; }
     void setRecordSource(const RecordSource &source) { m_recordSource = source; }
@@ -197,7 +201,7 @@ signals:
 private:
     friend class Recordset;
     std::shared_ptr<Database> m_db;
-    QString m_connect;
+    std::optional<QString> m_password;
     QString m_databaseName;
     RecordSource m_recordSource;
     Recordset m_rs;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class Cursor
 {
@@ -38,6 +40,27 @@ public:
     virtual QString shown() const = 0;
     virtual bool isServer() const = 0;
     virtual sqlite3 *sqliteHandle() const { return nullptr; }
+
+    // The new row's key.
+    virtual qint64 insert(const QString &sql, const QVariantList &values)
+    {
+        auto cursor = prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            cursor->bind(i + 1, values.at(i));
+        while (cursor->step()) {
+        }
+        return lastInsertId();
+    }
+
+    // What only a server keeps beside the records, in its own SQL (see
+    // Database); a file keeps none of it.
+    virtual bool keepsGenerations() { return false; }
+    virtual QString generationNow() const { return {}; }
+    virtual QString generationIs() const { return {}; }
+    virtual QString tokenInGeneration() const { return {}; }
+    virtual std::optional<RecordsGeneration> recordsGeneration() { return std::nullopt; }
+    virtual std::pair<QString, QVariant> deletedBy(const QString &, qint64) { return {}; }
+    virtual void lockValue(const QString &) {}
     [[noreturn]] virtual void fail(const QString &what) const = 0;
     [[noreturn]] virtual void fail(const QString &what, int result) const = 0;
 };

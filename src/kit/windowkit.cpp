@@ -9,7 +9,7 @@
 void openProgramData(DataControl *data, const RecordSource &recordSource)
 {
     const QString folder = platform().programFolder();
-    data->setConnect(connectString(folder));
+    data->setPassword(databasePassword(folder));
     data->setDatabaseName(databasePath(folder));
     data->setRecordSource(recordSource);
     data->refresh();

@@ -2,6 +2,7 @@
 // share; split, each program would repeat them.
 #include "app/commandline.h"
 #include "data/database.h"
+#include "data/newdatabase.h"
 #include "reporttesting.h"
 #include "seed.h"
 #include "testsupport.h"
@@ -26,6 +27,8 @@ private slots:
     void decides_data();
     void decides();
     void writesReports();
+    void settingsPasswordReachesTheReports_data();
+    void settingsPasswordReachesTheReports();
     void writesWorkbooks();
     void neverDestroysAFile_data();
     void neverDestroysAFile();
@@ -191,6 +194,32 @@ void TestCommandLine::writesReports()
 
     QCOMPARE(run({u"--report"_s, u"Nothing.rpt"_s, u"--pdf"_s, out.filePath(u"n.pdf"_s)}), 1);
     QVERIFY(!QFile::exists(out.filePath(u"n.pdf"_s)));
+}
+
+// The settings password reaches a report's database whole, whatever it
+// holds: once cut at a ";", every report said it was wrong.
+void TestCommandLine::settingsPasswordReachesTheReports_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("semicolon") << u"ab;cd"_s;
+    QTest::newRow("braces, equals, semicolon") << u"{a}=;b}"_s;
+    QTest::newRow("Pwd inside") << u"a;Pwd=b"_s;
+}
+
+void TestCommandLine::settingsPasswordReachesTheReports()
+{
+    QFETCH(QString, password);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    createDatabase(databaseFilePath(dir.path()), password);
+    QFile ini(dir.filePath(u"velmora.ini"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[database]\npassword=\"" + password.toUtf8() + "\"\n");
+    ini.close();
+    QVERIFY(copyReports(dir.path()));
+    const QString pdf = dir.filePath(u"out.pdf"_s);
+    QCOMPARE(CommandLine::parse({u"velmora"_s, u"--report"_s, u"EhsaaN.rpt"_s, u"--pdf"_s, pdf}).run(dir.path()), 0);
+    QVERIFY(QFileInfo(pdf).size() > 0);
 }
 
 void TestCommandLine::writesWorkbooks()

@@ -47,11 +47,12 @@ private slots:
         QTest::newRow("braces and semicolon") << QStringLiteral("{a}};b}");
         QTest::newRow("ends with semicolon") << QStringLiteral("x;");
         QTest::newRow("Pwd inside") << QStringLiteral("a;Pwd=b");
+        QTest::newRow("equals and closing brace") << QStringLiteral("a=b}c");
+        QTest::newRow("spaces around") << QStringLiteral(" ab ; cd ");
     }
     void settingsPasswordOpensTheFile()
     {
         QFETCH(QString, password);
-        QCOMPARE(passwordFromConnect(connectStringFor(password)), password);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("DataSchoolIn.mdb"));
@@ -62,8 +63,17 @@ private slots:
         ini.write("[database]\npassword=\"" + password.toUtf8() + "\"\n");
         ini.close();
         QCOMPARE(databasePassword(dir.path()), password);
+        // None given: the settings password beside the file.
+        {
+            DataControl dc(nullptr, QStringLiteral("Data1"));
+            dc.setDatabaseName(path);
+            dc.setRecordSource(RecordSource::of(QStringLiteral("REP")));
+            dc.refresh();
+            QVERIFY(dc.isOpen());
+        }
+        // Given as a value, it is taken as it stands.
         DataControl dc(nullptr, QStringLiteral("Data1"));
-        dc.setConnect(connectString(dir.path()));
+        dc.setPassword(databasePassword(dir.path()));
         dc.setDatabaseName(path);
         dc.setRecordSource(RecordSource::of(QStringLiteral("REP")));
         dc.refresh();
@@ -85,11 +95,11 @@ private slots:
         QFETCH(QString, mustName);
         DataFixture f;
         DataControl dc(nullptr, QStringLiteral("Data1"));
-        dc.setConnect(connectString(f.folder()));
+        dc.setPassword(databasePassword(f.folder()));
         dc.setDatabaseName(f.dbPath());
         dc.setRecordSource(RecordSource::of(QStringLiteral("REP")));
         if (kind == QLatin1String("password")) {
-            dc.setConnect(QStringLiteral(";Pwd=wrong"));
+            dc.setPassword(QStringLiteral("wrong"));
         } else if (kind == QLatin1String("plain")) {
             QFile::remove(f.dbPath());
             QFile file(f.dbPath());

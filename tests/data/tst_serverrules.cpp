@@ -257,7 +257,7 @@ private slots:
         copyDatabase(f.dbPath(), target, options);
         for (const QString &where : {f.dbPath(), clerkUri(target)}) {
             DataControl dc;
-            dc.setConnect(connectString(f.folder()));
+            dc.setPassword(databasePassword(f.folder()));
             dc.setDatabaseName(where);
             dc.setRecordSource(RecordSource::of(u"Data2009"_s));
             dc.refresh();

@@ -65,7 +65,7 @@ inline ReportDocument buildDocument(const QString &folder, const QString &file,
                                     const std::optional<QString> &title)
 {
     ReportEngine rt;
-    rt.setConnect(connectString(folder));
+    rt.setPassword(databasePassword(folder));
     rt.setReportFileName(ReportEngine::reportPath(folder, file));
     if (title)
         rt.setSelectionFormula(QStringLiteral("{Sery1.Titel}='") + *title + QStringLiteral("'"));

@@ -214,7 +214,7 @@ void TestReportEngine::cleanup()
 QString TestReportEngine::run(const QString &file, const std::optional<QString> &title)
 {
     ReportEngine rt(nullptr, u"rt"_s);
-    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
+    rt.setPassword(databasePassword(fx->folder()));
     rt.setReportFileName(ReportEngine::reportPath(fx->folder(), file));
     rt.prepare();
     if (title) {
@@ -405,7 +405,7 @@ void TestReportEngine::twoRunsInARowKeepTheirOwnFileAndFormula()
 {
     RunLog log(out.filePath(u"runs"_s));
     ReportEngine rt(nullptr, u"rt"_s);
-    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
+    rt.setPassword(databasePassword(fx->folder()));
     const QList<QPair<QString, QString>> runs{{u"Seryy00.rpt"_s, commercial},
                                               {u"Seryy2.rpt"_s, directors}};
     for (const auto &[file, title] : runs) {
@@ -509,7 +509,7 @@ void TestReportEngine::brokenDefinitions()
         f.write(content.toUtf8());
     }
     ReportEngine rt;
-    rt.setConnect(u";Pwd="_s + databasePassword(fx->folder()));
+    rt.setPassword(databasePassword(fx->folder()));
     rt.setReportFileName(path);
     QVERIFY(!rt.prepare() || !content.isNull());
     rt.setPdfFile(out.filePath(u"broken.pdf"_s));

@@ -95,7 +95,7 @@ qint64 DataFixture::addEmployee(const QVariantMap &fields)
 std::unique_ptr<DataControl> DataFixture::control(const RecordSource &source) const
 {
     auto dc = std::make_unique<DataControl>(nullptr, QStringLiteral("Data1"));
-    dc->setConnect(connectString(folder()));
+    dc->setPassword(databasePassword(folder()));
     dc->setDatabaseName(dbPath());
     dc->setRecordSource(source);
     dc->refresh();

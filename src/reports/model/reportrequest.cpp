@@ -20,7 +20,7 @@ ReportRequest ReportRequest::forProgram(const QString &folder, const QString &fi
     r.definition = shippedFile(folder, file);
     r.title = title;
     r.database = databasePath(folder);
-    r.password = passwordFromConnect(connectString(folder));
+    r.password = databasePassword(folder);
     return r;
 }
 

@@ -39,12 +39,6 @@ void ReportEngine::setSelectionFormula(const QString &formula)
     m_request.title = titleOfSelectionFormula(formula);
 }
 
-void ReportEngine::setConnect(const QString &connect)
-{
-    m_connect = connect;
-    m_request.password = passwordFromConnect(connect);
-}
-
 ReportDocument ReportEngine::build()
 {
     return ReportOutput::build(request(), m_prepared ? &*m_prepared : nullptr);
@@ -61,6 +55,5 @@ void ReportEngine::run(const ReportRequest &request)
     // again before each run.
     m_prepared.reset();
     m_request = request;
-    m_connect = connectStringFor(request.password);
     run();
 }

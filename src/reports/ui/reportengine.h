@@ -15,7 +15,7 @@ class QWidget;
 
 // The report engine placed (hidden) on a window that prints, under the
 // name the window gives it (rt, rt1, rt3). A window hands it a request
-// (run(request)); the old control's settings (setConnect,
+// (run(request)); the old control's settings (setPassword,
 // setReportFileName, setSelectionFormula, prepare) still make one. The
 // work itself is done by ReportOutput.
 class ReportEngine : public QObject
@@ -27,8 +27,9 @@ public:
     // Runs `request`, as run() does, and keeps it as the engine's settings.
     void run(const ReportRequest &request);
 
-    void setConnect(const QString &connect);
-    QString connect() const { return m_connect; }
+    // The database's password, as a value.
+    void setPassword(const QString &password) { m_request.password = password; }
+    QString password() const { return m_request.password; }
     void setReportFileName(const QString &path);
     QString reportFileName() const { return m_request.definition; }
 
@@ -75,7 +76,6 @@ public:
     static bool choosePrinter(QWidget *parent) { return ::choosePrinter(parent); }
 
 private:
-    QString m_connect;
     QString m_pdfFile;
     ReportRequest m_request;
     std::optional<ReportDefinition> m_prepared;
