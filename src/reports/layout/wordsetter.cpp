@@ -110,11 +110,11 @@ bool WordSetter::set(const QString &line, SetLine *out)
 const WordSetter::Word *WordSetter::shaped(QStringView text)
 {
     // Looked up under a key whose room is kept from word to word.
-    m_key.setUnicode(text.data(), text.size());
+    m_key.text.setUnicode(text.data(), text.size());
     Word *word = m_words.object(m_key);
     if (!word) {
-        word = new Word(shape(m_key));
-        m_words.insert(QString(text.data(), text.size()), word);
+        word = new Word(shape(m_key.text));
+        m_words.insert({QString(text.data(), text.size())}, word);
     }
     return word->ok ? word : nullptr;
 }

@@ -42,6 +42,23 @@ private:
         bool ok = false;
     };
 
+    // A word as the cache knows it. Words are a few letters long and looked
+    // up several times a cell: Qt's string hash, made to resist chosen
+    // keys, costs more than the rest of the look-up, and a report's own
+    // words need no such care.
+    struct WordKey
+    {
+        QString text;
+        bool operator==(const WordKey &) const = default;
+        friend size_t qHash(const WordKey &k, size_t seed = 0) noexcept
+        {
+            quint64 h = 0xcbf29ce484222325ULL ^ seed; // FNV-1a
+            for (const QChar c : k.text)
+                h = (h ^ c.unicode()) * 0x100000001b3ULL;
+            return size_t(h ^ (h >> 32));
+        }
+    };
+
     const Word *shaped(QStringView text);
     Word shape(const QString &text) const;
 
@@ -50,6 +67,6 @@ private:
     quint32 m_spaceGlyph = 0;
     qreal m_space = 0;
     // The words of a long list: the commonest stay shaped.
-    QCache<QString, Word> m_words{50000};
-    QString m_key;
+    QCache<WordKey, Word> m_words{50000};
+    WordKey m_key;
 };
