@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/layout/texthash.h"
+
 #include <QCache>
 #include <QFont>
 #include <QList>
@@ -42,21 +44,11 @@ private:
         bool ok = false;
     };
 
-    // A word as the cache knows it. Words are a few letters long and looked
-    // up several times a cell: Qt's string hash, made to resist chosen
-    // keys, costs more than the rest of the look-up, and a report's own
-    // words need no such care.
     struct WordKey
     {
         QString text;
         bool operator==(const WordKey &) const = default;
-        friend size_t qHash(const WordKey &k, size_t seed = 0) noexcept
-        {
-            quint64 h = 0xcbf29ce484222325ULL ^ seed; // FNV-1a
-            for (const QChar c : k.text)
-                h = (h ^ c.unicode()) * 0x100000001b3ULL;
-            return size_t(h ^ (h >> 32));
-        }
+        friend size_t qHash(const WordKey &k, size_t seed = 0) noexcept { return textHash(k.text, seed); }
     };
 
     const Word *shaped(QStringView text);
