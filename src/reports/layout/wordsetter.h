@@ -51,6 +51,7 @@ private:
         friend size_t qHash(const WordKey &k, size_t seed = 0) noexcept { return textHash(k.text, seed); }
     };
 
+    bool setWords(const QString &line, SetLine *out);
     const Word *shaped(QStringView text);
     Word shape(const QString &text) const;
 
@@ -61,4 +62,9 @@ private:
     // The words of a long list: the commonest stay shaped.
     QCache<WordKey, Word> m_words{50000};
     WordKey m_key;
+    // Whole lines that come again (a place wished for, a job) are kept as
+    // set, while lines come again often enough to be worth it: a column
+    // of names never does.
+    QCache<WordKey, SetLine> m_lines{2000};
+    int m_lineHits = 0, m_lineMisses = 0;
 };
