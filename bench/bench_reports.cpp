@@ -9,6 +9,9 @@
 // The 10,000-row list saved as an Excel workbook: < 1.5 s.
 //   bench_reports [records]      (needs no screen)
 //   bench_reports --run FOLDER FILE [TITLE] PDF   (one run, for the above)
+//   bench_reports --prepare FOLDER [records]      (the database of the
+//       10,000-row list and the desires form, kept in FOLDER, for timing
+//       or profiling the runs above one at a time)
 
 #include "data/database.h"
 #include "data/engineerror.h"
@@ -159,6 +162,45 @@ int childRun(const QStringList &args)
     return 0;
 }
 
+// The generated records and the delivered definitions in `folder`.
+void prepare(const QString &folder, int records)
+{
+    const QDir definitions(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
+                           + u"/../resources/reports"_s);
+    std::printf("generating %d records...\n", records);
+    createDatabase(databasePath(folder), databasePassword(folder));
+    addSampleEmployees(databasePath(folder), databasePassword(folder), records);
+    for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s, u"SortRoasaa.rpt"_s, u"Sdata.rpt"_s})
+        if (!QFile::copy(definitions.filePath(name), QDir(folder).filePath(name)))
+            throw EngineError(u"cannot copy "_s + name);
+}
+
+// The big title's name and how many records it holds.
+std::pair<QString, qint64> bigTitle(const QString &folder)
+{
+    auto conn = Database::open(databasePath(folder), databasePassword(folder), true);
+    Statement st = conn->prepare(u"SELECT Titel FROM TopTitel WHERE Num = ?"_s);
+    st.bind(1, benchBigTitle);
+    QString title;
+    if (st.step())
+        title = st.value(0).toString();
+    Statement n = conn->prepare(u"SELECT COUNT(*) FROM Data2009 WHERE TitelIn = ?"_s);
+    n.bind(1, benchBigTitle);
+    n.step();
+    return {title, n.value(0).toLongLong()};
+}
+
+// A title holding 10,000 people: the first 10,000 records moved to it.
+void tenThousandInBigTitle(const QString &folder)
+{
+    auto conn = Database::open(databasePath(folder), databasePassword(folder), false);
+    conn->begin();
+    Statement st = conn->prepare(u"UPDATE Data2009 SET TitelIn = ? WHERE ID <= 10000"_s);
+    st.bind(1, benchBigTitle);
+    st.step();
+    conn->commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,35 +216,29 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    if (argc > 2 && QByteArray(argv[1]) == "--prepare") {
+        try {
+            const QString folder = app.arguments().at(2);
+            if (!QDir().mkpath(folder))
+                throw EngineError(u"cannot make "_s + folder);
+            prepare(folder, argc > 3 ? std::atoi(argv[3]) : 100000);
+            tenThousandInBigTitle(folder);
+            std::printf("the 10,000-row list: %s --run %s Seryy00.rpt '%s' %s/list10k.pdf\n"
+                        "the desires form:    %s --run %s SortRoasaa.rpt %s/desires.pdf\n",
+                        argv[0], argv[2], qPrintable(bigTitle(folder).first), argv[2], argv[0], argv[2], argv[2]);
+        } catch (const EngineError &e) {
+            std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+            return 1;
+        }
+        return 0;
+    }
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     const QString folder = dir.path();
-    const QString db = databasePath(folder);
-    const QString password = databasePassword(folder);
-
-    // the delivered definitions, from the source tree beside this file
-    const QDir definitions(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
-                           + u"/../resources/reports"_s);
     try {
-        std::printf("generating %d records...\n", records);
-        createDatabase(db, password);
-        addSampleEmployees(db, password, records);
-        for (const QString &name : {u"Seryy00.rpt"_s, u"EhsaaN.rpt"_s, u"SortRoasaa.rpt"_s, u"Sdata.rpt"_s})
-            if (!QFile::copy(definitions.filePath(name), QDir(folder).filePath(name)))
-                throw EngineError(u"cannot copy "_s + name);
-
-        QString title;
-        {
-            auto conn = Database::open(db, password, true);
-            Statement st = conn->prepare(u"SELECT Titel FROM TopTitel WHERE Num = ?"_s);
-            st.bind(1, benchBigTitle);
-            if (st.step())
-                title = st.value(0).toString();
-            Statement n = conn->prepare(u"SELECT COUNT(*) FROM Data2009 WHERE TitelIn = ?"_s);
-            n.bind(1, benchBigTitle);
-            n.step();
-            std::printf("title %d holds %lld records\n", benchBigTitle, n.value(0).toLongLong());
-        }
+        prepare(folder, records);
+        const auto [title, held] = bigTitle(folder);
+        std::printf("title %d holds %lld records\n", benchBigTitle, held);
         const long before = peakKb();
         resetPeak();
         const QString listPdf = QDir(folder).filePath(u"list.pdf"_s);
@@ -229,15 +265,7 @@ int main(int argc, char **argv)
         std::printf("peak memory at the end: %.1f MB\n", peakKb() / 1024.0);
         benchWorkbook(folder, title);
 
-        // A title holding 10,000 people: the first 10,000 records moved to it.
-        {
-            auto conn = Database::open(db, password, false);
-            conn->begin();
-            Statement st = conn->prepare(u"UPDATE Data2009 SET TitelIn = ? WHERE ID <= 10000"_s);
-            st.bind(1, benchBigTitle);
-            st.step();
-            conn->commit();
-        }
+        tenThousandInBigTitle(folder);
         const Measured tenK = runApart(folder, u"Seryy00.rpt"_s, title,
                                        QDir(folder).filePath(u"list10k.pdf"_s));
         std::printf("1-secret list of 10,000 rows to PDF: %.3f s (processor %.3f s), %d pages, "

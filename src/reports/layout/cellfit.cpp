@@ -12,6 +12,22 @@ QString cellLines(const QString &text)
 {
     if (!text.contains(u'\n'))
         return text.trimmed();
+    // Most cells of several lines (a set of wishes) hold no line that is
+    // empty or wants trimming: their breaks are changed where they stand.
+    auto clean = [&text] {
+        const QStringView v(text);
+        if (v.isEmpty() || v.front().isSpace() || v.back().isSpace())
+            return false;
+        for (qsizetype i = 0; i < v.size(); ++i)
+            if (v[i] == u'\n' && (v[i - 1].isSpace() || v[i + 1].isSpace()))
+                return false;
+        return true;
+    };
+    if (clean()) {
+        QString lines = text;
+        lines.replace(u'\n', QChar::LineSeparator);
+        return lines;
+    }
     QStringList lines;
     for (const QString &l : text.split(u'\n')) {
         const QString t = l.trimmed();

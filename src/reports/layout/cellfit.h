@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/layout/reportfonts.h"
+#include "reports/layout/texthash.h"
 #include "reports/layout/widthbound.h"
 #include "reports/layout/wordsetter.h"
 
@@ -62,7 +63,7 @@ private:
         bool operator==(const Key &) const = default;
         friend size_t qHash(const Key &k, size_t seed = 0) noexcept
         {
-            return qHashMulti(seed, k.text, k.bold, k.width);
+            return qHashMulti(textHash(k.text, seed), k.bold, k.width);
         }
     };
 

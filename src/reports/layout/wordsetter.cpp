@@ -68,7 +68,28 @@ WordSetter::WordSetter(const QFont &font) : m_font(font), m_raw(QRawFont::fromFo
 
 bool WordSetter::set(const QString &line, SetLine *out)
 {
-    if (m_space <= 0 || line.isEmpty() || !settableWordByWord(line))
+    if (m_space <= 0 || line.isEmpty())
+        return false;
+    const bool keeping = m_lineMisses < 256 || m_lineHits * 4 > m_lineMisses;
+    if (keeping) {
+        m_key.text = line;
+        if (const SetLine *known = m_lines.object(m_key)) {
+            ++m_lineHits;
+            *out = *known;
+            return true;
+        }
+        ++m_lineMisses;
+    }
+    if (!setWords(line, out))
+        return false;
+    if (keeping)
+        m_lines.insert({line}, new SetLine(*out));
+    return true;
+}
+
+bool WordSetter::setWords(const QString &line, SetLine *out)
+{
+    if (!settableWordByWord(line))
         return false;
     // The first word stands on the right: words are gathered from the
     // last to the first, left to right.
@@ -110,11 +131,11 @@ bool WordSetter::set(const QString &line, SetLine *out)
 const WordSetter::Word *WordSetter::shaped(QStringView text)
 {
     // Looked up under a key whose room is kept from word to word.
-    m_key.setUnicode(text.data(), text.size());
+    m_key.text.setUnicode(text.data(), text.size());
     Word *word = m_words.object(m_key);
     if (!word) {
-        word = new Word(shape(m_key));
-        m_words.insert(QString(text.data(), text.size()), word);
+        word = new Word(shape(m_key.text));
+        m_words.insert({QString(text.data(), text.size())}, word);
     }
     return word->ok ? word : nullptr;
 }

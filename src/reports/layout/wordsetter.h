@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/layout/texthash.h"
+
 #include <QCache>
 #include <QFont>
 #include <QList>
@@ -42,6 +44,14 @@ private:
         bool ok = false;
     };
 
+    struct WordKey
+    {
+        QString text;
+        bool operator==(const WordKey &) const = default;
+        friend size_t qHash(const WordKey &k, size_t seed = 0) noexcept { return textHash(k.text, seed); }
+    };
+
+    bool setWords(const QString &line, SetLine *out);
     const Word *shaped(QStringView text);
     Word shape(const QString &text) const;
 
@@ -50,6 +60,11 @@ private:
     quint32 m_spaceGlyph = 0;
     qreal m_space = 0;
     // The words of a long list: the commonest stay shaped.
-    QCache<QString, Word> m_words{50000};
-    QString m_key;
+    QCache<WordKey, Word> m_words{50000};
+    WordKey m_key;
+    // Whole lines that come again (a place wished for, a job) are kept as
+    // set, while lines come again often enough to be worth it: a column
+    // of names never does.
+    QCache<WordKey, SetLine> m_lines{2000};
+    int m_lineHits = 0, m_lineMisses = 0;
 };

@@ -3,6 +3,7 @@
 #include "reports/layout/cellfit.h"
 #include "reports/layout/gridmeasure.h"
 #include "reports/layout/reportfonts.h"
+#include "reports/layout/texthash.h"
 #include "reports/paint/laidtext.h"
 
 #include <QCache>
@@ -50,7 +51,7 @@ private:
         bool operator==(const LineKey &) const = default;
         friend size_t qHash(const LineKey &k, size_t seed = 0) noexcept
         {
-            return qHashMulti(seed, k.text, k.step, k.bold, k.centre, k.width);
+            return qHashMulti(textHash(k.text, seed), k.step, k.bold, k.centre, k.width);
         }
     };
 

@@ -21,6 +21,7 @@ void PdfEngine::startPage()
     m_fill = m_stroke = QColor();
     m_lineWidth = -1;
     m_strokeStyle.clear();
+    m_textFont.clear();
     m_clipOpen = false;
     // Pixels from the top left corner onto the page's points.
     m_page += "q ";

@@ -196,6 +196,7 @@ void PdfEngine::applyClip()
         m_fill = m_stroke = QColor();
         m_lineWidth = -1;
         m_strokeStyle.clear();
+        m_textFont.clear();
     }
     if (!m_clipEnabled || m_clips.isEmpty())
         return;

@@ -88,6 +88,7 @@ private:
     QColor m_fill, m_stroke;
     qreal m_lineWidth = -1;
     QByteArray m_strokeStyle; // caps, joins and dashes in force
+    QByteArray m_textFont;    // "/F1 150 ": the text font and size in force
     bool m_clipOpen = false;
     bool m_clipEnabled = false;
     QList<QPainterPath> m_clips; // page coordinates

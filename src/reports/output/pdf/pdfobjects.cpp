@@ -60,6 +60,29 @@ void hex4(QByteArray &out, quint32 v)
     out += digits[v & 15];
 }
 
+void codeBytes(QByteArray &out, quint32 v)
+{
+    for (const char b : {char((v >> 8) & 0xFF), char(v & 0xFF)}) {
+        switch (b) {
+        case '(':
+        case ')':
+        case '\\':
+            out += '\\';
+            out += b;
+            break;
+        // A reader takes a bare line end in a string for a line feed.
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += b;
+        }
+    }
+}
+
 QByteArray textString(const QString &s)
 {
     QByteArray out = "<FEFF";

@@ -12,6 +12,10 @@
 void number(QByteArray &out, double v);
 // Four hex digits.
 void hex4(QByteArray &out, quint32 v);
+// A two-byte code inside a literal string "( )": its bytes as they are,
+// half the room of hex digits in a page's text, those a string cannot
+// hold bare escaped.
+void codeBytes(QByteArray &out, quint32 v);
 // A text string of the file: UTF-16 with its byte order mark, in hex.
 QByteArray textString(const QString &s);
 

@@ -150,12 +150,20 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at, const QString &text)
         m_page += bold ? "B Q\n" : "f\n";
         return;
     }
+    // The font and size stay in force from one text to the next (until a
+    // saved state is restored): said again only when they change. A bold's
+    // own state is let go after it, and with it what it set.
+    const QByteArray before = m_textFont;
+    QByteArray font = '/' + face.name + ' ';
+    number(font, size);
     if (bold)
         strokeForBold();
-    m_page += bold ? "BT 2 Tr /" : "BT /";
-    m_page += face.name + ' ';
-    number(m_page, size);
-    m_page += "Tf ";
+    m_page += bold ? "BT 2 Tr " : "BT ";
+    if (font != m_textFont) {
+        m_page += font;
+        m_page += "Tf ";
+        m_textFont = font;
+    }
     // The codes first: a glyph that waits for its letters learns them
     // from the text before it goes down.
     const bool rightToLeft = run.isRightToLeft();
@@ -207,7 +215,7 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at, const QString &text)
         for (double v : {m_matrix.m11(), m_matrix.m12(), shear * m_matrix.m11() - m_matrix.m21(),
                          shear * m_matrix.m12() - m_matrix.m22(), where.x(), where.y()})
             number(m_page, v);
-        m_page += "Tm [<";
+        m_page += "Tm [(";
         qreal x = start.x();
         for (; i < items.size(); ++i) {
             const Item &item = items.at(i);
@@ -215,14 +223,16 @@ void PdfEngine::glyphs(const QGlyphRun &run, QPointF at, const QString &text)
                 break;
             const qreal shift = (item.pos.x() - x) * 1000 / size;
             if (std::abs(shift) >= 0.5) {
-                m_page += "> ";
+                m_page += ") ";
                 number(m_page, -shift);
-                m_page += '<';
+                m_page += '(';
             }
-            hex4(m_page, item.code);
+            codeBytes(m_page, item.code);
             x = item.pos.x() + item.width * size / 1000;
         }
-        m_page += ">] TJ ";
+        m_page += ")] TJ ";
     }
     m_page += bold ? "ET Q\n" : "ET\n";
+    if (bold)
+        m_textFont = before;
 }
