@@ -2,6 +2,9 @@
 #include "data/dataasks.h"
 
 #include "data/engine.h"
+#include "data/serverconnection.h"
+#include "data/serverengine.h"
+#include "data/sqliteengine.h"
 #include "data/namekey.h"
 #include "data/nationalid.h"
 #include "data/serverlocation.h"

@@ -64,8 +64,3 @@ public:
     [[noreturn]] virtual void fail(const QString &what) const = 0;
     [[noreturn]] virtual void fail(const QString &what, int result) const = 0;
 };
-
-std::unique_ptr<Engine> openFileEngine(const QString &path, const QString &password, bool readOnly,
-                                       bool mustExist);
-std::unique_ptr<Engine> openServerEngine(const QString &uri);
-void setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs);

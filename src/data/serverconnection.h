@@ -3,7 +3,7 @@
 // How the server engine reaches its server: the connection made (its
 // options and limits, the password asked, TLS required off this machine)
 // and the server's failures said in Arabic. Only the server engine sees
-// this header.
+// this header, and the database's settings that set its limits.
 
 #include "data/engineerror.h"
 #include "data/serverlocation.h"
@@ -24,6 +24,7 @@ struct ServerTimeouts
     int longLockMs = 30000, longStatementMs = 300000;
 };
 const ServerTimeouts &serverTimeouts();
+void setServerTimeouts(int storeLockMs, int storeStatementMs, int longLockMs, int longStatementMs);
 
 // A connection to `address` (parsed from `uri`, without error), the
 // password asked when the server wants one; throws the Arabic EngineError.

@@ -1,4 +1,4 @@
-#include "data/engine.h"
+#include "data/serverengine.h"
 #include "data/serverconnection.h"
 #include "data/serverrecords.h"
 #include "data/serversql.h"

@@ -1,4 +1,4 @@
-#include "data/engine.h"
+#include "data/sqliteengine.h"
 #include "data/sqlname.h"
 
 #include <QDir>

@@ -158,7 +158,6 @@ private:
     qint64 m_probeKey = -1;      // the record whose qualification filled the year probe
     QString m_probe;             // and what it filled it with
 
-    double m_panelLeft = 0;  // twips
     double m_panelWidth = 0; // twips
     bool m_refocusing = false; // the name box takes the focus back
     bool m_closing = false;

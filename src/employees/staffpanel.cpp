@@ -34,7 +34,6 @@ void EmployeeWindow::expandStaffPanel()
 
 void EmployeeWindow::setStaffPanel(double leftTwips, double widthTwips)
 {
-    m_panelLeft = leftTwips;
     m_panelWidth = widthTwips;
     ui->Frame2->setGeometry(twips(leftTwips), ui->Frame2->y(), twips(widthTwips), ui->Frame2->height());
     // The controls of the collapsed panel cannot be seen: Tab passes them by.
