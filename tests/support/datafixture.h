@@ -11,21 +11,15 @@
 #include <functional>
 #include <memory>
 
-// Answers the data layer's questions as a test says, installed for its
-// lifetime (the one before is put back after). A question left empty is not
-// asked, as with nobody to ask; a notice or error nobody hears is logged.
-class FakeDataAsks : public DataAsks
+// The data layer's questions answered as a test says, for both fakes that
+// answer them (the data layer's own and the whole platform). A question
+// left empty is not asked, as with nobody to ask.
+template <class Asks> class AnswersAsTold : public Asks
 {
 public:
-    FakeDataAsks() : m_before(dataAsks()) { installDataAsks(this); }
-    ~FakeDataAsks() override { installDataAsks(m_before); }
-    FakeDataAsks(const FakeDataAsks &) = delete;
-    FakeDataAsks &operator=(const FakeDataAsks &) = delete;
-
     std::function<std::optional<QString>(const QString &place, bool again)> passwordQuestion;
     std::function<ConflictChoice(const RecordConflict &)> conflictQuestion;
     std::function<bool(const QString &question)> storeFailureQuestion;
-    std::function<void(const QString &)> onNotice, onError;
 
     bool canAskPassword() const override { return bool(passwordQuestion); }
     std::optional<QString> askPassword(const QString &place, bool again) override { return passwordQuestion(place, again); }
@@ -33,6 +27,21 @@ public:
     ConflictChoice askAboutConflict(const RecordConflict &conflict) override { return conflictQuestion(conflict); }
     bool asksAboutStoreFailures() const override { return bool(storeFailureQuestion); }
     bool askAboutStoreFailure(const QString &question) override { return storeFailureQuestion(question); }
+};
+
+// Answers the data layer's questions as a test says, installed for its
+// lifetime (the one before is put back after); a notice or error nobody
+// hears is logged.
+class FakeDataAsks : public AnswersAsTold<DataAsks>
+{
+public:
+    FakeDataAsks() : m_before(dataAsks()) { installDataAsks(this); }
+    ~FakeDataAsks() override { installDataAsks(m_before); }
+    FakeDataAsks(const FakeDataAsks &) = delete;
+    FakeDataAsks &operator=(const FakeDataAsks &) = delete;
+
+    std::function<void(const QString &)> onNotice, onError;
+
     void notice(const QString &message) override;
     void fatalError(const QString &message) override;
 

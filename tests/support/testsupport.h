@@ -9,7 +9,7 @@
 
 // Records every effect instead of making it. Messages are answered at once
 // (onMessage may act as the user would before OK is pressed).
-class FakePlatform : public Platform
+class FakePlatform : public AnswersAsTold<Platform>
 {
 public:
     QStringList messages;     // every message shown, in order
@@ -26,12 +26,10 @@ public:
     QStringList questions;    // every yes/no question asked, in order
     QList<QStringList> questionLists; // the list read with each question over a list
     bool answer = false;      // what the user answers to them (false: Enter's "لا")
-    // What the data layer asks; each left empty is not asked (as on the
-    // command line). Its notices and errors are shown as messages, an error
-    // then quits with status 1, as on the real platform.
-    std::function<std::optional<QString>(const QString &place, bool again)> passwordQuestion;
-    std::function<ConflictChoice(const RecordConflict &)> conflictQuestion;
-    std::function<bool(const QString &question)> storeFailureQuestion;
+    // What the data layer asks (passwordQuestion, conflictQuestion,
+    // storeFailureQuestion) each left empty is not asked, as on the command
+    // line. Its notices and errors are shown as messages, an error then
+    // quits with status 1, as on the real platform.
 
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
@@ -48,12 +46,6 @@ public:
     QString workingDirectory() const override { return workDir; }
     QString backupPath() const override { return backup; }
     QSize screenSizeTwips() const override { return screen; }
-    bool canAskPassword() const override { return bool(passwordQuestion); }
-    std::optional<QString> askPassword(const QString &place, bool again) override { return passwordQuestion(place, again); }
-    bool asksAboutConflicts() const override { return bool(conflictQuestion); }
-    ConflictChoice askAboutConflict(const RecordConflict &conflict) override { return conflictQuestion(conflict); }
-    bool asksAboutStoreFailures() const override { return bool(storeFailureQuestion); }
-    bool askAboutStoreFailure(const QString &question) override { return storeFailureQuestion(question); }
 
     static QString styleName(WindowStyle style);
 };
