@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +41,9 @@ public:
     }
 
     bool needsObject() const { return bool(m_template); }
+    // A field copied as read is held once already (see fetch); a row
+    // number never repeats.
+    bool worthInterning() const { return bool(m_template); }
 
     QString cell(int rowNumber, const QStringList &values, const mst::data *obj) const
     {
@@ -69,18 +73,31 @@ void fill(const ReportSection &s, const Rows &src, const QString &file, Sink &&s
         cells.push_back(std::make_unique<CellTemplate>(c, src.columns, file));
         objects = objects || cells.back()->needsObject();
     }
+    // A row's object holds the fields its templates name, not the whole
+    // row: a dotted name may reach any field, and then all are there.
+    QList<qsizetype> fields;
+    QStringList names;
+    for (const ReportColumnDef &c : s.columns)
+        names << mustacheNames(c.cell);
+    const bool dotted = std::any_of(names.cbegin(), names.cend(),
+                                    [](const QString &n) { return n.size() > 1 && n.contains(u'.'); });
+    for (qsizetype i = 0; i < src.columns.size(); ++i)
+        if (dotted || names.contains(src.columns.at(i)))
+            fields << i;
     int number = 0;
     for (const QStringList &values : src.rows) {
         ++number;
         mst::data obj;
         if (objects) {
-            obj = rowObject(src.columns, values);
+            obj = rowObject(src.columns, values, fields);
             obj.set("row", utf8(QString::number(number)));
         }
         QStringList out;
         out.reserve(qsizetype(cells.size()));
-        for (size_t c = 0; c < cells.size(); ++c)
-            out << interned[c](cells[c]->cell(number, values, &obj));
+        for (size_t c = 0; c < cells.size(); ++c) {
+            QString cell = cells[c]->cell(number, values, &obj);
+            out << (cells[c]->worthInterning() ? interned[c](cell) : cell);
+        }
         sink(std::move(out));
         LongWork::step(number, qint64(src.rows.size()));
     }

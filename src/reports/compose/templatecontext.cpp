@@ -18,6 +18,15 @@ mst::data rowObject(const QStringList &columns, const QStringList &values,
     return obj;
 }
 
+mst::data rowObject(const QStringList &columns, const QStringList &values, const QList<qsizetype> &fields)
+{
+    mst::data obj{mst::data::type::object};
+    for (const qsizetype i : fields)
+        if (!values.at(i).trimmed().isEmpty())
+            obj.set(utf8(columns.at(i)), utf8(values.at(i)));
+    return obj;
+}
+
 QStringList htmlNames(const ReportDefinition &def)
 {
     QStringList names = mustacheNames(def.head);

@@ -22,6 +22,8 @@ inline std::string utf8(const QString &s)
 // it ({{#Choose2}}...{{/Choose2}}) prints nothing.
 mst::data rowObject(const QStringList &columns, const QStringList &values,
                     const std::function<QString(const QString &)> &shown = {});
+// The same with only the fields at `fields`, those its templates name.
+mst::data rowObject(const QStringList &columns, const QStringList &values, const QList<qsizetype> &fields);
 
 // The names the HTML pieces and the running head of a definition use.
 QStringList htmlNames(const ReportDefinition &def);

@@ -66,19 +66,20 @@ WordSetter::WordSetter(const QFont &font) : m_font(font), m_raw(QRawFont::fromFo
         m_space = m_raw.advancesForGlyphIndexes(space, QRawFont::UseDesignMetrics).value(0).x();
 }
 
-bool WordSetter::set(const QString &line, SetLine *out)
+bool WordSetter::set(const QString &line, SetLine *out, Reuse *reuse)
 {
     if (m_space <= 0 || line.isEmpty())
         return false;
-    const bool keeping = m_lineMisses < 256 || m_lineHits * 4 > m_lineMisses;
+    Reuse &counts = reuse ? *reuse : m_lineReuse;
+    const bool keeping = counts.worthKeeping();
     if (keeping) {
         m_key.text = line;
         if (const SetLine *known = m_lines.object(m_key)) {
-            ++m_lineHits;
+            ++counts.hits;
             *out = *known;
             return true;
         }
-        ++m_lineMisses;
+        ++counts.misses;
     }
     if (!setWords(line, out))
         return false;

@@ -32,8 +32,18 @@ public:
 
     const QRawFont &rawFont() const { return m_raw; }
 
-    // False when the line must be laid out whole.
-    bool set(const QString &line, SetLine *out);
+    // How often lines of one kind (a column) came again: a kind that never
+    // does (names) is set without keeping, and leaves room for the rest.
+    struct Reuse
+    {
+        int hits = 0;
+        int misses = 0;
+        bool worthKeeping() const { return misses < 256 || hits * 4 > misses; }
+    };
+
+    // False when the line must be laid out whole. `reuse` counts for the
+    // kind of line; without it, for all lines together.
+    bool set(const QString &line, SetLine *out, Reuse *reuse = nullptr);
 
 private:
     struct Word
@@ -66,5 +76,5 @@ private:
     // set, while lines come again often enough to be worth it: a column
     // of names never does.
     QCache<WordKey, SetLine> m_lines{2000};
-    int m_lineHits = 0, m_lineMisses = 0;
+    Reuse m_lineReuse;
 };

@@ -90,7 +90,7 @@ void RowPainter::drawCell(QPainter &p, const QString &text, CellStyle style, con
         paintGlyphs(p, {run}, QPointF(x, top + m_fonts.ascent(style.bold, f.size)), f.text);
         return;
     }
-    if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top))
+    if (m_glyphsInOrder && drawSetLines(p, f, style, cell, top, reuse.lines))
         return;
     if (f.lines == 1 && !f.text.contains(QChar::LineSeparator)) {
         Laid &laid = laidOut(f.text, style.bold, f.size, false, 0, reuse);
@@ -107,7 +107,8 @@ void RowPainter::drawCell(QPainter &p, const QString &text, CellStyle style, con
 
 // A cell whose lines stand as given, each set word by word; false when
 // a line must be laid out whole.
-bool RowPainter::drawSetLines(QPainter &p, const Fit &f, CellStyle style, const QRectF &cell, qreal top)
+bool RowPainter::drawSetLines(QPainter &p, const Fit &f, CellStyle style, const QRectF &cell, qreal top,
+                              WordSetter::Reuse &reuse)
 {
     const QStringList lines = f.text.split(QChar::LineSeparator);
     if (lines.size() != f.lines)
@@ -118,7 +119,7 @@ bool RowPainter::drawSetLines(QPainter &p, const Fit &f, CellStyle style, const 
     if (set.size() < size_t(lines.size()))
         set.resize(size_t(lines.size()));
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!s.set(lines.at(i), &set[size_t(i)]))
+        if (!s.set(lines.at(i), &set[size_t(i)], &reuse))
             return false;
     const qreal inner = cell.width() - 2 * m_frame.padX;
     const qreal step = m_fonts.lineHeight(style.bold, f.size);

@@ -40,6 +40,7 @@ private:
         int hits = 0;
         int misses = 0;
         bool worthKeeping() const { return misses < 256 || hits * 8 > misses; }
+        WordSetter::Reuse lines; // the column's lines set word by word
     };
 
     struct LineKey
@@ -57,7 +58,8 @@ private:
 
     void drawCell(QPainter &p, const QString &text, CellStyle style, const QRectF &cell,
                   qreal rowInner, Reuse &reuse);
-    bool drawSetLines(QPainter &p, const Fit &f, CellStyle style, const QRectF &cell, qreal top);
+    bool drawSetLines(QPainter &p, const Fit &f, CellStyle style, const QRectF &cell, qreal top,
+                      WordSetter::Reuse &reuse);
     Laid &laidOut(const QString &text, bool bold, int step, bool centre, qreal width, Reuse &reuse);
     QGlyphRun numberRun(const QString &text, bool bold, int step, qreal *width);
 

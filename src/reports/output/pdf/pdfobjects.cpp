@@ -23,64 +23,72 @@ QByteArray compressed(const QByteArray &data, int level)
 
 } // namespace
 
+// The writers below fill a few bytes on the stack and append them at once:
+// a page holds hundreds of thousands of numbers and codes.
 void number(QByteArray &out, double v)
 {
     if (!std::isfinite(v))
         v = 0;
     long long hundredths = std::llround(v * 100);
-    if (hundredths < 0) {
-        out += '-';
-        hundredths = -hundredths;
-    }
     char buf[32];
     int n = 0;
-    long long whole = hundredths / 100;
+    if (hundredths < 0) {
+        buf[n++] = '-';
+        hundredths = -hundredths;
+    }
+    char whole[24];
+    int w = 0;
+    long long rest = hundredths / 100;
     const int frac = int(hundredths % 100);
     do {
-        buf[n++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
-    while (n)
-        out += buf[--n];
+        whole[w++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    while (w)
+        buf[n++] = whole[--w];
     if (frac) {
-        out += '.';
-        out += char('0' + frac / 10);
+        buf[n++] = '.';
+        buf[n++] = char('0' + frac / 10);
         if (frac % 10)
-            out += char('0' + frac % 10);
+            buf[n++] = char('0' + frac % 10);
     }
-    out += ' ';
+    buf[n++] = ' ';
+    out.append(buf, n);
 }
 
 void hex4(QByteArray &out, quint32 v)
 {
     static const char digits[] = "0123456789ABCDEF";
-    out += digits[(v >> 12) & 15];
-    out += digits[(v >> 8) & 15];
-    out += digits[(v >> 4) & 15];
-    out += digits[v & 15];
+    const char buf[4] = {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+    out.append(buf, 4);
 }
 
 void codeBytes(QByteArray &out, quint32 v)
 {
+    char buf[4];
+    int n = 0;
     for (const char b : {char((v >> 8) & 0xFF), char(v & 0xFF)}) {
         switch (b) {
         case '(':
         case ')':
         case '\\':
-            out += '\\';
-            out += b;
+            buf[n++] = '\\';
+            buf[n++] = b;
             break;
         // A reader takes a bare line end in a string for a line feed.
         case '\r':
-            out += "\\r";
+            buf[n++] = '\\';
+            buf[n++] = 'r';
             break;
         case '\n':
-            out += "\\n";
+            buf[n++] = '\\';
+            buf[n++] = 'n';
             break;
         default:
-            out += b;
+            buf[n++] = b;
         }
     }
+    out.append(buf, n);
 }
 
 QByteArray textString(const QString &s)
