@@ -47,9 +47,8 @@ bool TableShape::keptByDatabase(const QString &c) const
 QString TableShape::selection(const RecordSource &source, QVariantList &bound) const
 {
     const auto realQuoted = [&](const QString &name) {
-        for (const QString &c : columns)
-            if (c.compare(name, Qt::CaseInsensitive) == 0)
-                return sqlName(c);
+        if (const QString c = real(name); !c.isEmpty())
+            return sqlName(c);
         throw EngineError(QStringLiteral("الحقل %1 غير موجود في الجدول %2").arg(name, source.table));
     };
     QString sql;
